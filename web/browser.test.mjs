@@ -1,6 +1,8 @@
 // Opens pages made by the built tool in headless Chromium, straight from disk, and checks
-// that the map works: no errors, every marker in its layer and on its square at two zoom
-// levels, the layer control, and save-file text that shows as text and never runs.
+// the map's markers: on a sparse world every marker of every layer shows on its square
+// and the layer control shows and hides each layer; on a dense world no two labels
+// overlap, zooming in hides none and panning changes none; every label can be reached
+// at the highest zoom; save-file text shows as text and never runs.
 //
 // Usage: node browser.test.mjs   with TLMAPER_BINARY and TLMAPER_SCRATCH in the
 // environment (see page-harness.mjs). Nothing is fetched: the page carries Leaflet.
@@ -32,14 +34,15 @@ after(async () => {
   await browser?.close();
 });
 
-const openPage = (pagePath) => openPageIn(browser, pagePath);
+const openPage = (pagePath, options) => openPageIn(browser, pagePath, options);
 
+// The layer switch: its name is the layer's, followed by its marker count.
 function layerCheckbox(page, name) {
-  return page.getByRole('checkbox', { name, exact: true });
+  return page.getByRole('checkbox', { name: new RegExp(`^${name} \\(`) });
 }
 
-// The markers on the map, in the order the page added them: each with its classes, its
-// text and the screen point of its anchor, the point it marks.
+// The markers on the map: each with its classes, its text, the screen point of its
+// anchor (the point it marks) and its box.
 async function visibleMarkers(page) {
   return page.$$eval('.leaflet-marker-pane > *', (elements) => elements.map((element) => {
     const box = element.getBoundingClientRect();
@@ -50,11 +53,13 @@ async function visibleMarkers(page) {
       html: element.innerHTML,
       x: box.left - parseFloat(style.marginLeft),
       y: box.top - parseFloat(style.marginTop),
+      box: [box.left, box.top, box.right, box.bottom],
     };
   }));
 }
 
 const withoutPlayer = (markers) => markers.filter((m) => !m.classes.includes('player-marker'));
+const isLabel = (m) => m.classes.includes('difficulty') || m.classes.includes('islandname');
 
 // The screen geometry of the bitmap: where its top-left corner is and how large one of
 // its pixels is, in screen pixels.
@@ -69,19 +74,46 @@ async function bitmapOnScreen(page) {
   });
 }
 
-// The marker must lie within one bitmap pixel of the centre of the square the bitmap
-// draws for world position (x, y): the pixel (2x, 2y).
+// The screen point of the centre of the square the bitmap draws for world position
+// (x, y): the pixel (2x, 2y).
+const squareCentre = (record, bitmap) => ({
+  x: bitmap.left + (2 * record.x + 0.5) * bitmap.pixel,
+  y: bitmap.top + (2 * record.y + 0.5) * bitmap.pixel,
+});
+const offsetFrom = (marker, record, bitmap) => {
+  const centre = squareCentre(record, bitmap);
+  return Math.max(Math.abs(marker.x - centre.x), Math.abs(marker.y - centre.y));
+};
+
+// The marker must lie within one bitmap pixel of its square's centre.
 function assertOnSquare(marker, record, bitmap, what) {
-  const centreX = bitmap.left + (2 * record.x + 0.5) * bitmap.pixel;
-  const centreY = bitmap.top + (2 * record.y + 0.5) * bitmap.pixel;
-  const offset = Math.max(Math.abs(marker.x - centreX), Math.abs(marker.y - centreY));
+  const offset = offsetFrom(marker, record, bitmap);
   assert.ok(offset <= bitmap.pixel,
     `${what} at (${record.x}, ${record.y}) is ${offset.toFixed(2)} screen pixels off its ` +
     `square (one bitmap pixel is ${bitmap.pixel})`);
 }
 
+// A label's identity: its class, text and the world position its anchor marks.
+function labelKey(marker, bitmap) {
+  const x = Math.round(((marker.x - bitmap.left) / bitmap.pixel - 0.5) / 2);
+  const y = Math.round(((marker.y - bitmap.top) / bitmap.pixel - 0.5) / 2);
+  return `${marker.classes.includes('islandname') ? 'name' : 'difficulty'}|${marker.text}|${x},${y}`;
+}
+
+// Labels come back a moment after the zoom stops changing.
+async function labelsSettled(page) {
+  await page.waitForSelector('#map[data-labels="shown"]', { timeout: 5000 });
+}
+
 async function setZoom(page, zoom) {
   await page.evaluate((z) => map.setZoom(z, { animate: false }), zoom);
+  await labelsSettled(page);
+}
+
+async function centreOn(page, record, zoom) {
+  await page.evaluate(([x, y, z]) => map.setView(tlmaper.worldPoint(x, y), z, { animate: false }),
+    [record.x, record.y, zoom]);
+  await labelsSettled(page);
 }
 
 // Per layer: the records it must show, the class of its markers and the label text.
@@ -96,8 +128,15 @@ function expectedLayers(world) {
   };
 }
 
+// The one marker of `className` on the record's square.
+function markerOf(markers, record, className, bitmap) {
+  return markers.find((m) => m.classes.includes(className) &&
+                             offsetFrom(m, record, bitmap) <= bitmap.pixel);
+}
+
 // Shows one layer at a time through the layer control and checks its markers: count,
-// order, look, text and position at each zoom level.
+// look, text and position at each zoom level. The world is sparse enough for every
+// marker to show at these zooms.
 async function checkLayersOneByOne(page, world, zoomLevels) {
   const expected = expectedLayers(world);
   for (const name of LayerNames) await layerCheckbox(page, name).uncheck();
@@ -109,11 +148,12 @@ async function checkLayersOneByOne(page, world, zoomLevels) {
       await setZoom(page, zoom);
       const bitmap = await bitmapOnScreen(page);
       const markers = withoutPlayer(await visibleMarkers(page));
-      assert.equal(markers.length, records.length, `${name}: marker count`);
-      markers.forEach((marker, i) => {
-        assert.ok(marker.classes.includes(className), `${name} ${i}: ${marker.classes}`);
-        if (text) assert.equal(marker.text, text(records[i]), `${name} ${i}: label`);
-        assertOnSquare(marker, records[i], bitmap, `${name} ${i} at zoom ${zoom}`);
+      assert.equal(markers.length, records.length, `${name}: marker count at zoom ${zoom}`);
+      records.forEach((record, i) => {
+        const marker = markerOf(markers, record, className, bitmap);
+        assert.ok(marker, `${name} ${i} at zoom ${zoom}: no marker on its square`);
+        if (text) assert.equal(marker.text, text(record), `${name} ${i}: label`);
+        assertOnSquare(marker, record, bitmap, `${name} ${i} at zoom ${zoom}`);
       });
     }
     await layerCheckbox(page, name).uncheck();
@@ -138,7 +178,9 @@ test('markers of every layer lie on their squares and the layer control works', 
     assert.deepEqual(bmp.pixel(2 * ship.x, 2 * ship.y), { red: 255, green: 0, blue: 0 });
   }
 
-  const { page, problems, close } = await openPage(pagePath);
+  // Large enough for the whole world at zoom 3.
+  const { page, problems, close } =
+    await openPage(pagePath, { viewport: { width: 1600, height: 1150 } });
   try {
     const bitmap = await bitmapOnScreen(page);
     assert.deepEqual([bitmap.naturalWidth, bitmap.naturalHeight], [bmp.width, bmp.height]);
@@ -146,22 +188,32 @@ test('markers of every layer lie on their squares and the layer control works', 
       'pixelated');
     assert.equal(await page.title(), 'Grid Sea');
     assert.equal(await page.textContent('h1'), 'Grid Sea');
+    // Every layer's switch gives its count.
+    const counts = Object.values(expectedLayers(world)).map((layer) => layer.records.length);
+    for (const [i, name] of LayerNames.entries()) {
+      assert.match(await layerCheckbox(page, name).evaluate((box) => box.parentElement.textContent),
+        new RegExp(`${name} \\(${counts[i]}\\)`));
+    }
 
-    await checkLayersOneByOne(page, world, [1, 3]);
+    await checkLayersOneByOne(page, world, [2, 3]);
 
-    for (const zoom of [1, 3]) {
+    for (const zoom of [2, 3]) {
       await setZoom(page, zoom);
       const player = (await visibleMarkers(page)).filter((m) => m.classes.includes('player-marker'));
       assert.equal(player.length, 1, 'one player marker');
       assertOnSquare(player[0], world.player, await bitmapOnScreen(page), `player at zoom ${zoom}`);
     }
+    // Markers are not in the tab order, and labels let the mouse through to the map.
+    assert.equal(await page.$$eval('.leaflet-marker-pane [tabindex]', (e) => e.length), 0);
+    assert.deepEqual(await page.$$eval('.difficulty, .islandname', (labels) =>
+      [...new Set(labels.map((label) => getComputedStyle(label).pointerEvents))]), ['none']);
     assert.deepEqual(problems, []);
   } finally {
     await close();
   }
 });
 
-test('save-file text shows as text and runs nothing', async () => {
+test('save-file text shows as text and runs nothing, and every label shows up close', async () => {
   const world = hostileWorld();
   const pagePath = makePage('hostile', world, `saves/it's "odd" & <b>#1 [SIZE] 50%.xml`);
   const { page, problems, close } = await openPage(pagePath);
@@ -170,20 +222,136 @@ test('save-file text shows as text and runs nothing', async () => {
     assert.equal(await page.evaluate(() => window.pwned), undefined);
     assert.equal(await page.textContent('title'), world.player.worldName);
     assert.equal(await page.textContent('h1'), world.player.worldName);
-    assert.equal(await page.$$eval('.leaflet-marker-pane img, h1 *', (e) => e.length), 0);
+    assert.equal(await page.$$eval('.leaflet-marker-pane > * *, h1 *', (e) => e.length), 0);
 
-    const markers = withoutPlayer(await visibleMarkers(page));
-    const names = markers.filter((m) => m.classes.includes('islandname')).map((m) => m.text);
+    // Long names crowd each other out from afar; centred at the highest zoom, every
+    // island shows its name and difficulty and every ship its difficulty.
+    const names = [];
+    for (const [i, island] of world.islands.entries()) {
+      await centreOn(page, island, 5);
+      const bitmap = await bitmapOnScreen(page);
+      const markers = await visibleMarkers(page);
+      const name = markerOf(markers, island, 'islandname', bitmap);
+      assert.ok(name, `island ${i}: name label`);
+      names.push(name.text);
+      assert.equal(markerOf(markers, island, 'difficulty', bitmap)?.text, difficultyText(island));
+    }
     assert.deepEqual(names, HostileNames);
-    const difficulties = markers.filter((m) => m.classes.includes('difficulty'));
-    assert.equal(difficulties.length, world.islands.length + world.ships.length);
-    assert.equal(markers.filter((m) => m.classes.includes('town-marker')).length, 1);
-    assert.equal(markers.filter((m) => m.classes.includes('explored-marker')).length, 1);
+    for (const ship of world.ships) {
+      await centreOn(page, ship, 5);
+      const markers = await visibleMarkers(page);
+      assert.equal(markerOf(markers, ship, 'difficulty', await bitmapOnScreen(page))?.text,
+        difficultyText(ship));
+    }
+    assert.equal(await page.evaluate(() => window.pwned), undefined);
     assert.deepEqual(problems, []);
   } finally {
     await close();
   }
 });
+
+// A few thousand islands, far too many for all their labels at the first view.
+function denseWorld() {
+  let state = 7;
+  const next = (n) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return Math.floor(state / 65536) % n;
+  };
+  const islands = [];
+  for (let i = 0; i < 3000; i++) {
+    islands.push({ name: `Isle ${i}`, x: next(600), y: next(400), difficulty: next(20),
+      town: i % 7 === 0, explored: i % 3 === 0 });
+  }
+  const ships = [];
+  for (let j = 0; j < 300; j++) ships.push({ x: next(600), y: next(400), difficulty: next(30) });
+  return { player: { x: 300, y: 200, worldName: 'Dense Sea' }, islands, ships };
+}
+
+function assertNoOverlap(labels, what) {
+  for (let i = 0; i < labels.length; i++) {
+    for (let j = i + 1; j < labels.length; j++) {
+      const [a, b] = [labels[i].box, labels[j].box];
+      const across = Math.min(a[2], b[2]) - Math.max(a[0], b[0]);
+      const down = Math.min(a[3], b[3]) - Math.max(a[1], b[1]);
+      assert.ok(across <= 0.5 || down <= 0.5,
+        `${what}: "${labels[i].text}" and "${labels[j].text}" overlap`);
+    }
+  }
+}
+
+// The labels whose anchors lie inside the map's visible area, by key.
+async function labelsInView(page) {
+  const bitmap = await bitmapOnScreen(page);
+  const area = await page.$eval('#map', (element) => element.getBoundingClientRect().toJSON());
+  const labels = (await visibleMarkers(page)).filter(isLabel);
+  const inView = labels.filter((m) => m.x >= area.left && m.x <= area.right &&
+                                      m.y >= area.top && m.y <= area.bottom);
+  return { bitmap, area, labels, inView, keys: new Set(inView.map((m) => labelKey(m, bitmap))) };
+}
+
+test('on a dense world labels never overlap, zooming in hides none and panning changes none',
+  async () => {
+    const world = denseWorld();
+    const points = new Set([...world.islands, ...world.ships].map((r) => `${r.x},${r.y}`));
+    const { page, problems, close } = await openPage(makePage('dense', world, 'dense.xml'));
+    try {
+      const firstZoom = await page.evaluate(() => map.getZoom());
+      let before = null;
+      for (let step = 0; step <= 3; step++) {
+        const zoom = firstZoom + step;
+        await setZoom(page, zoom);
+        const view = await labelsInView(page);
+        assertNoOverlap(view.labels, `zoom ${zoom}`);
+        assert.ok(view.labels.length < 2000, `${view.labels.length} labels in the document`);
+        for (const label of view.labels) {
+          const key = labelKey(label, view.bitmap);
+          assert.ok(points.has(key.split('|')[2]), `${key} marks no island or ship`);
+        }
+        // Every label shown at the zoom before whose point is still in view shows again.
+        for (const key of before ?? []) {
+          const [x, y] = key.split('|')[2].split(',').map(Number);
+          const at = squareCentre({ x, y }, view.bitmap);
+          const inside = at.x > view.area.left && at.x < view.area.right &&
+                         at.y > view.area.top && at.y < view.area.bottom;
+          if (inside) assert.ok(view.keys.has(key), `${key} vanished at zoom ${zoom}`);
+        }
+        before = view.keys;
+      }
+      assert.ok(before.size > 20, `${before.size} labels at the last zoom`);
+
+      // A pan at one zoom shows the same labels where the two views meet.
+      const start = await labelsInView(page);
+      await page.evaluate(() => map.panBy([350, 220], { animate: false }));
+      const moved = await labelsInView(page);
+      const inBothViews = (view) => [...view.keys].filter((key) => {
+        const [x, y] = key.split('|')[2].split(',').map(Number);
+        return [start, moved].every(({ bitmap, area }) => {
+          const at = squareCentre({ x, y }, bitmap);
+          return at.x > area.left && at.x < area.right && at.y > area.top && at.y < area.bottom;
+        });
+      }).sort();
+      assert.ok(inBothViews(start).length > 10);
+      assert.deepEqual(inBothViews(moved), inBothViews(start));
+
+      // A revealed island shows its label even where another would hide it.
+      const hidden = world.islands.findIndex((island) => {
+        const at = squareCentre(island, moved.bitmap);
+        return at.x > moved.area.left + 100 && at.x < moved.area.right - 100 &&
+               at.y > moved.area.top + 100 && at.y < moved.area.bottom - 100 &&
+               !moved.keys.has(`name|${island.name}|${island.x},${island.y}`);
+      });
+      assert.ok(hidden >= 0, 'an island without its label in view');
+      await page.evaluate((i) => tlmaper.revealIsland(i), hidden);
+      await labelsSettled(page);
+      const revealed = await labelsInView(page);
+      const island = world.islands[hidden];
+      assert.ok(revealed.keys.has(`name|${island.name}|${island.x},${island.y}`), 'revealed');
+      assertNoOverlap(revealed.labels, 'after a reveal');
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
 
 test('a world without islands or ships gives a working page', async () => {
   const { page, problems, close } = await openPage(makePage('empty', emptyWorld(), 'empty.xml'));
