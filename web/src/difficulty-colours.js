@@ -5,96 +5,94 @@
 // Ships keep their red squares, drawn again over the tints as the map has them above
 // the islands. The layer draws only squares, on tiles over the map, so it works over the
 // bitmap and over the drawn map alike; the legend shows the scale while it is on.
-'use strict';
-(() => {
-  const tlmaper = (window.tlmaper ??= {});
-  const map = tlmaper.map;
-  const drawnMap = tlmaper.drawnMap;
-  if (!map || !drawnMap || !tlmaper.onWorld) return;
-  const LayerName = 'Difficulty colours';
-  const Missing = -1;
-  const UnknownColour = [160, 160, 160];
-  // Viridis at nine evenly spaced points.
-  const Viridis = [
-    [68, 1, 84], [72, 40, 120], [62, 73, 137], [49, 104, 142], [38, 130, 142],
-    [31, 158, 137], [53, 183, 121], [110, 206, 88], [253, 231, 37],
-  ];
+import { makeTileLayer, rgba, ShipColour, squaresOf } from './drawn-map.js';
 
-  // The scale's colour at t in [0, 1], as [red, green, blue].
-  function scaleColour(t) {
-    const at = Math.min(Math.max(t, 0), 1) * (Viridis.length - 1);
-    const low = Math.min(Math.floor(at), Viridis.length - 2);
-    const part = at - low;
-    return Viridis[low].map((value, i) => Math.round(value + (Viridis[low + 1][i] - value) * part));
+const LayerName = 'Difficulty colours';
+const Missing = -1;
+const UnknownColour = [160, 160, 160];
+// Viridis at nine evenly spaced points.
+const Viridis = [
+  [68, 1, 84], [72, 40, 120], [62, 73, 137], [49, 104, 142], [38, 130, 142],
+  [31, 158, 137], [53, 183, 121], [110, 206, 88], [253, 231, 37],
+];
+
+// The scale's colour at t in [0, 1], as [red, green, blue].
+export function scaleColour(t) {
+  const at = Math.min(Math.max(t, 0), 1) * (Viridis.length - 1);
+  const low = Math.min(Math.floor(at), Viridis.length - 2);
+  const part = at - low;
+  return Viridis[low].map((value, i) => Math.round(value + (Viridis[low + 1][i] - value) * part));
+}
+
+// The lowest and highest known difficulty, or null when no island has one.
+export function difficultyRange(islands) {
+  let low = Infinity;
+  let high = -Infinity;
+  for (let i = 0; i < islands.count; i++) {
+    const difficulty = islands.difficulty[i];
+    if (difficulty === Missing) continue;
+    if (difficulty < low) low = difficulty;
+    if (difficulty > high) high = difficulty;
   }
+  return low <= high ? { low, high } : null;
+}
 
-  // The lowest and highest known difficulty, or null when no island has one.
-  function difficultyRange(islands) {
-    let low = Infinity;
-    let high = -Infinity;
-    for (let i = 0; i < islands.count; i++) {
-      const difficulty = islands.difficulty[i];
-      if (difficulty === Missing) continue;
-      if (difficulty < low) low = difficulty;
-      if (difficulty > high) high = difficulty;
+// Each island's tint, as the tiles store colours.
+function islandTints(islands, range) {
+  const tints = new Uint32Array(islands.count);
+  const unknown = rgba(...UnknownColour);
+  const spread = range ? range.high - range.low : 0;
+  const cache = new Map();
+  for (let i = 0; i < islands.count; i++) {
+    const difficulty = islands.difficulty[i];
+    if (difficulty === Missing) {
+      tints[i] = unknown;
+      continue;
     }
-    return low <= high ? { low, high } : null;
+    let tint = cache.get(difficulty);
+    if (tint === undefined) {
+      tint = rgba(...scaleColour(spread > 0 ? (difficulty - range.low) / spread : 1));
+      cache.set(difficulty, tint);
+    }
+    tints[i] = tint;
   }
+  return tints;
+}
 
-  // Each island's tint, as the tiles store colours.
-  function islandTints(islands, range) {
-    const tints = new Uint32Array(islands.count);
-    const unknown = drawnMap.rgba(...UnknownColour);
-    const spread = range ? range.high - range.low : 0;
-    const cache = new Map();
-    for (let i = 0; i < islands.count; i++) {
-      const difficulty = islands.difficulty[i];
-      if (difficulty === Missing) {
-        tints[i] = unknown;
-        continue;
-      }
-      let tint = cache.get(difficulty);
-      if (tint === undefined) {
-        tint = drawnMap.rgba(...scaleColour(spread > 0 ? (difficulty - range.low) / spread : 1));
-        cache.set(difficulty, tint);
-      }
-      tints[i] = tint;
-    }
-    return tints;
+// The legend's lines for the scale: its two end values around the colours, and the
+// grey of unknown difficulties when the world has any.
+function legendLines(range, hasUnknown) {
+  const lines = [];
+  if (range) {
+    const line = document.createElement('li');
+    line.className = 'difficulty-scale';
+    const end = (value) => {
+      const text = document.createElement('span');
+      text.className = 'scale-end';
+      text.textContent = String(value);
+      return text;
+    };
+    const bar = document.createElement('span');
+    bar.className = 'scale-bar';
+    const stops = Viridis.map(([r, g, b]) => `rgb(${r}, ${g}, ${b})`).join(', ');
+    bar.style.background = `linear-gradient(to right, ${stops})`;
+    line.append(end(range.low), bar, end(range.high));
+    line.setAttribute('aria-label',
+      `difficulty colours from ${range.low}, dark purple, to ${range.high}, yellow`);
+    lines.push(line);
   }
-
-  // The legend's lines for the scale: its two end values around the colours, and the
-  // grey of unknown difficulties when the world has any.
-  function legendLines(range, hasUnknown) {
-    const lines = [];
-    if (range) {
-      const line = document.createElement('li');
-      line.className = 'difficulty-scale';
-      const end = (value) => {
-        const text = document.createElement('span');
-        text.className = 'scale-end';
-        text.textContent = String(value);
-        return text;
-      };
-      const bar = document.createElement('span');
-      bar.className = 'scale-bar';
-      const stops = Viridis.map(([r, g, b]) => `rgb(${r}, ${g}, ${b})`).join(', ');
-      bar.style.background = `linear-gradient(to right, ${stops})`;
-      line.append(end(range.low), bar, end(range.high));
-      line.setAttribute('aria-label',
-        `difficulty colours from ${range.low}, dark purple, to ${range.high}, yellow`);
-      lines.push(line);
-    }
-    if (hasUnknown) {
-      const line = document.createElement('li');
-      const key = document.createElement('span');
-      key.className = 'key key-unknown';
-      line.append(key, 'difficulty unknown');
-      lines.push(line);
-    }
-    return lines;
+  if (hasUnknown) {
+    const line = document.createElement('li');
+    const key = document.createElement('span');
+    key.className = 'key key-unknown';
+    line.append(key, 'difficulty unknown');
+    lines.push(line);
   }
+  return lines;
+}
 
+// Adds the layer to the layer control of `shown` (the world on the map), for each world.
+export function addDifficultyColours(map, shown) {
   const pane = map.createPane('difficultyPane');
   pane.style.zIndex = 450;  // over the bitmap (400), under the markers (600)
   pane.style.pointerEvents = 'none';
@@ -107,14 +105,14 @@
     const hasUnknown = world.islands.difficulty.includes(Missing);
     let tints = null;
     const makeTiles = () => {
-      const squares = drawnMap.squaresOf(world);
+      const squares = squaresOf(world);
       tints ??= islandTints(world.islands, range);
       // The tinted squares, with the ships over them.
-      return drawnMap.makeTileLayer(squares.size, {
+      return makeTileLayer(squares.size, {
         sea: false,
         passes: [
           { index: squares.islands, colourOf: (i) => tints[i], ordered: true },
-          { index: squares.ships, colourOf: () => drawnMap.Colours.ShipColour },
+          { index: squares.ships, colourOf: () => ShipColour },
         ],
       }, { pane: 'difficultyPane', className: 'difficulty-colours' });
     };
@@ -128,19 +126,18 @@
       for (const line of lines) line.remove();
     });
     const count = world.islands.count.toLocaleString('en');
-    tlmaper.layerControl.addOverlay(layer, `${LayerName} <span class="layer-count">(${count})</span>`);
+    shown.layerControl().addOverlay(layer, `${LayerName} <span class="layer-count">(${count})</span>`);
     return { layer, makeTiles };
   }
 
   // A new world (on a live page) gets a new layer, shown if the old one was.
   let current = null;
-  tlmaper.onWorld((world) => {
+  shown.onWorld((world) => {
     const wasOn = current !== null && map.hasLayer(current.layer);
     current?.layer.remove();
     current = makeLayer(world);
     if (wasOn) current.layer.addTo(map);
-    tlmaper.difficultyColours = {
-      layer: current.layer, makeTiles: current.makeTiles, scaleColour, difficultyRange,
-    };
   });
-})();
+  // The layer of the world shown, and its tiles made afresh (for measuring them).
+  return { layer: () => current.layer, makeTiles: () => current.makeTiles() };
+}
