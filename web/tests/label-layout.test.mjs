@@ -1,6 +1,6 @@
 // The labels a player reads, in a 1280 x 900 window: how many island difficulties,
-// names and ship difficulties show on the bundled example and on worlds of the page
-// benchmark's generator, that no two labels overlap and no name hides an island at the
+// names and ship difficulties show on the bundled example and on scattered worlds of
+// 300 and 3,000 islands, that no two labels overlap and no name hides an island at the
 // first view and three zoom steps in, and that zooming in keeps every label in its
 // place. Also: a name full of tabs costs no more to measure than one of letters.
 //
@@ -14,7 +14,7 @@ import {
   browserForTests, scratch, webDirectory, makePage, makeExamplePage, runTool, openPage,
 } from './page-harness.mjs';
 import { readSaveRecords, surveyLabels } from './label-survey.mjs';
-import { saveXml, uniformWorld } from './worlds.mjs';
+import { saveXml, scatteredWorld } from './worlds.mjs';
 
 const Viewport = { width: 1280, height: 900 };
 const ZoomSteps = 3;
@@ -70,39 +70,56 @@ async function surveyZoomingIn(pagePath, records, what) {
   }
 }
 
-test('the example shows every difficulty and nearly every name at once, and all one step in',
+test('the example shows every difficulty and nearly every name at once, and all one and two steps in',
   async () => {
     const records = readSaveRecords(
       readFileSync(join(webDirectory, '..', 'examples', 'saltmere.xml'), 'utf8'));
-    const [first, closer] = await surveyZoomingIn(makeExamplePage(), records, 'the example');
+    const [first, ...closer] = await surveyZoomingIn(makeExamplePage(), records, 'the example');
     assert.equal(first.islandsInView, 34);
     assert.equal(first.islandDifficulties, 34, 'island difficulties at the first view');
     assert.ok(first.names >= 32, `${first.names} of 34 names at the first view`);
     assert.ok(first.shipDifficulties >= 10, `${first.shipDifficulties} of 12 ships at the first view`);
-    assert.deepEqual(
-      [closer.islandDifficulties, closer.names, closer.shipDifficulties],
-      [closer.islandsInView, closer.islandsInView, closer.shipsInView], 'one step in');
-  });
-
-// Islands spread evenly over 2000 x 2000 world units: at the first view the world is
-// about 500 pixels wide.
-for (const [islands, least] of [
-  [300, { islandDifficulties: 200, names: 110 }],
-  [3000, { islandDifficulties: 600 }],
-]) {
-  test(`${islands} generated islands: enough labels at the first view, and sound ones`, async () => {
-    const directory = join(scratch, `generated-${islands}`);
-    mkdirSync(directory, { recursive: true });
-    const records = uniformWorld(islands, islands / 10, 2000);
-    writeFileSync(join(directory, 'world.xml'), saveXml(records));
-    runTool(directory, 'world.xml');
-    const [first] = await surveyZoomingIn(join(directory, 'world.html'), records,
-      `${islands} islands`);
-    assert.equal(first.islandsInView, islands);
-    for (const [what, count] of Object.entries(least)) {
-      assert.ok(first[what] >= count, `${first[what]} ${what} at the first view`);
+    for (const [step, view] of closer.slice(0, 2).entries()) {
+      assert.deepEqual(
+        [view.islandDifficulties, view.names, view.shipDifficulties],
+        [view.islandsInView, view.islandsInView, view.shipsInView], `${step + 1} steps in`);
     }
   });
+
+// Worlds of the size players have, islands scattered over 2000 x 2000 world units (at
+// the first view about 500 pixels wide): the labels in view at the first view and one
+// and two steps in may not fall below these floors, a little under what the plain
+// placement shows there. Losing labels at the lower levels, as a faulty shortcut in the
+// placement once did, falls far below them.
+for (const [islands, floors] of [
+  [300, [
+    { islandDifficulties: 214, names: 112, shipDifficulties: 12 },
+    { islandDifficulties: 209, names: 205, shipDifficulties: 18 },
+    { islandDifficulties: 76, names: 76, shipDifficulties: 4 },
+  ]],
+  [3000, [
+    { islandDifficulties: 624, names: 35, shipDifficulties: 15 },
+    { islandDifficulties: 1232, names: 96, shipDifficulties: 76 },
+    { islandDifficulties: 610, names: 365, shipDifficulties: 48 },
+  ]],
+]) {
+  test(`${islands} scattered islands: as many labels as the plain placement gives, and sound ones`,
+    async () => {
+      const directory = join(scratch, `scattered-${islands}`);
+      mkdirSync(directory, { recursive: true });
+      const records = scatteredWorld(islands, 1);
+      writeFileSync(join(directory, 'world.xml'), saveXml(records));
+      runTool(directory, 'world.xml');
+      const surveys = await surveyZoomingIn(join(directory, 'world.html'), records,
+        `${islands} islands`);
+      assert.equal(surveys[0].islandsInView, islands);
+      for (const [step, least] of floors.entries()) {
+        for (const [what, count] of Object.entries(least)) {
+          assert.ok(surveys[step][what] >= count,
+            `${surveys[step][what]} ${what} in view ${step} steps in (at least ${count})`);
+        }
+      }
+    });
 }
 
 test('a name full of tabs costs no more to measure than one of letters', async () => {

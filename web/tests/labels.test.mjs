@@ -430,3 +430,20 @@ test('placement with a filter: labels only for matching islands, sound, and the 
     filtered.include(null);
     assert.deepEqual(shownAt(filtered, labels.count, 1), shownAt(unfiltered, labels.count, 1));
   });
+
+test('collision: a placed box off the raster marks none of its pixels', () => {
+  // A name beside an island in the world's top-left corner reaches out past the
+  // raster's left edge: it must leave the raster as it was, not fill it.
+  const anchorX = Float64Array.of(0.5, 0.5), anchorY = Float64Array.of(0, 5);
+  const boxes = Float32Array.of(-60, -7, -5, 7, -60, 2, -3, 9);
+  const fake = {
+    worldBox: { minX: 0, minY: 0, maxX: 40, maxY: 40 },
+    reach: { minLeft: -61, minTop: -8, maxRight: 61, maxBottom: 10 },
+    anchorX, anchorY, boxes, labels: { firstName: 0 }, narrowest: { halfWidth: 4.5, halfHeight: 7.5 },
+  };
+  const grid = new CollisionGrid(fake, 1, 1, true);
+  grid.insert(0);
+  grid.insert(1);
+  assert.equal(grid.covered.indexOf(1), -1, 'no pixel covered');
+  assert.equal(grid.near.indexOf(1), -1, 'no pixel near');
+});

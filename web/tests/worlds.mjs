@@ -185,6 +185,28 @@ export function uniformWorld(islandCount, shipCount, span) {
   return { player: { x: half, y: half, worldName: `Bench Reach ${islandCount}` }, islands, ships };
 }
 
+// `islandCount` islands scattered evenly over 0..2000 on both axes, two of them at the
+// corners, and a tenth as many ships; the player anywhere; difficulties 0 to 20, a tenth
+// of the islands towns and three in ten explored, a fifth of the names ending in a line
+// break as the game writes some. A world the size of a player's, for the label counts.
+export function scatteredWorld(islandCount, seed) {
+  const random = randomNumbers(seed);
+  const below = (n) => Math.floor(random() * n);
+  const Span = 2000;
+  const player = { x: below(Span + 1), y: below(Span + 1), worldName: `Scattered ${islandCount}` };
+  const islands = [];
+  for (let i = 0; i < islandCount; i++) {
+    const [x, y] = i === 0 ? [0, 0] : i === 1 ? [Span, Span] : [below(Span + 1), below(Span + 1)];
+    islands.push({
+      x, y, difficulty: below(21), town: random() < 0.1, explored: random() < 0.3,
+      name: `Isle ${i}${random() < 0.2 ? '\r\n' : ''}`,
+    });
+  }
+  const ships = Array.from({ length: Math.floor(islandCount / 10) },
+    () => ({ x: below(Span + 1), y: below(Span + 1), difficulty: below(21) }));
+  return { player, islands, ships };
+}
+
 // `islandCount` islands on a lattice over 400 x 400 world units, named after `tag`: a
 // world that takes the tool a moment to map.
 export function latticeWorld(islandCount, tag) {

@@ -82,14 +82,15 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
     return shownNames[i];
   };
   // The box of label `id`'s text at `scale`, in whole CSS pixels of the map at that
-  // scale: [left, top, width, height]. Its anchor's point is rounded first, as a
-  // marker's is; a top between two pixels goes up, where the browser shows such text.
+  // scale: [left, top, width, height]. Its corner is the nearest whole pixel to where
+  // the placement puts the text, at most half a pixel off: the slack around every box
+  // takes that up, so that boxes the placement keeps apart never overlap when drawn.
   const textBox = (id, scale) => {
     const b = id * 4;
-    const x = Math.round(placement.anchorX[id] * scale);
-    const y = Math.round(placement.anchorY[id] * scale);
+    const x = placement.anchorX[id] * scale;
+    const y = placement.anchorY[id] * scale;
     box[0] = Math.round(x + placement.boxes[b] + Slack);
-    box[1] = Math.floor(y + placement.boxes[b + 1] + Slack);
+    box[1] = Math.round(y + placement.boxes[b + 1] + Slack);
     box[2] = Math.ceil(placement.boxes[b + 2] - placement.boxes[b] - 2 * Slack - 1e-6);
     box[3] = Math.ceil(placement.boxes[b + 3] - placement.boxes[b + 1] - 2 * Slack - 1e-6);
     return box;

@@ -235,10 +235,13 @@ export class CollisionGrid {
     const x1 = Math.min(this.rasterWidth - 1, Math.ceil(x + boxes[b + 2] - RasterMargin) - 2);
     const y0 = Math.max(0, Math.floor(y + boxes[b + 1] + RasterMargin) + 1);
     const y1 = Math.min(this.rasterHeight - 1, Math.ceil(y + boxes[b + 3] - RasterMargin) - 2);
+    // A box that covers no whole pixel of the raster (or lies off it) marks nothing: a
+    // fill whose end came out below its start would count that end from the array's end.
+    if (x0 > x1 || y0 > y1) return;
     for (let row = y0; row <= y1; row++) {
       this.covered.fill(1, row * this.rasterWidth + x0, row * this.rasterWidth + x1 + 1);
     }
-    if (this.near === null || x0 > x1 || y0 > y1) return;
+    if (this.near === null) return;
     const near0 = Math.max(0, x0 - this.nearHighX);
     const near1 = Math.min(this.rasterWidth - 1, x1 - this.nearLowX);
     const nearTop = Math.max(0, y0 - this.nearHighY);
