@@ -11,7 +11,7 @@
 import { addControls } from './controls/controls.js';
 import { showCoordinates } from './ask/coordinates.js';
 import { addDifficultyColours } from './drawn/difficulty-colours.js';
-import { askedInAddress, DrawnAddressPart, makeDrawnMap, squaresOf } from './drawn/drawn-map.js';
+import { askedInAddress, keepDrawnMapInAddress, makeDrawnMap, squaresOf } from './drawn/drawn-map.js';
 import { addFilter } from './filter/filtering.js';
 import { addIdentify } from './ask/identify.js';
 import {
@@ -25,12 +25,13 @@ import { nameThePage } from './world/page-name.js';
 import { addSearch } from './search/search.js';
 import { showWorld } from './world/shown-world.js';
 import { followViewInAddress } from './address/view-hash.js';
+import { pageAddress } from './frame/address.js';
 import { addVoyage } from './voyage/voyage.js';
 import { addNotes } from './notes/notes.js';
 import { keepNotesLive } from './notes/notes-live.js';
 import { t } from './i18n/i18n.js';
 import {
-  addLanguageChoice, choosePageLanguage, languageAddressPart, translateTemplate,
+  addLanguageChoice, choosePageLanguage, keepLanguageInAddress, translateTemplate,
 } from './i18n/page-language.js';
 
 // The page speaks the player's language from its first word on.
@@ -55,19 +56,17 @@ function readWorld() {
   }
 }
 
-const drawnAsked = askedInAddress(location.hash);
+const address = pageAddress();
+const drawnAsked = askedInAddress(address.hash());
 const shown = showWorld(map, mapElement, readWorld(), { imageName, drawnAsked });
-// The address keeps the view, then "&map=drawn" once asked for, then the filter, the
-// voyage and the language once asked for.
-let filterPart = () => '';
-let voyagePart = () => '';
-const languagePart = languageAddressPart(language);
-const address = followViewInAddress(map, mapElement,
-  () => (drawnAsked ? DrawnAddressPart : '') + filterPart() + voyagePart() + languagePart());
+// The address keeps the view, then "map=drawn" once asked for, then the filter, the
+// voyage and the language once asked for, each registered by its feature in that order.
+const view = followViewInAddress(map, mapElement, address);
+keepDrawnMapInAddress(address, drawnAsked);
 const coordinates = document.getElementById('coordinates');
 if (coordinates) showCoordinates(map, coordinates, () => shown.world().player);
-const controls = addControls(map, shown, address.viewLink);
-addLanguageChoice(language);
+const controls = addControls(map, shown, () => address.link());
+addLanguageChoice(language, (chosen) => languageInAddress.choose(chosen));
 const picture = addSavePicture(map, mapElement, shown, controls);
 const colours = addDifficultyColours(map, shown);
 // The filter and the nearest list go into the top bar, before the search.
@@ -78,15 +77,14 @@ const searchPanel = document.getElementById('search-panel');
 let notes = null;
 const filtering = addFilter(map, shown, {
   bar, before: searchPanel, legendList: document.querySelector('#legend ul'),
-  followAddress: address.follow, noted: () => notes?.marks() ?? new Map(),
+  address, noted: () => notes?.marks() ?? new Map(),
 });
-filterPart = filtering.addressPart;
 // The voyage's panel goes into the top bar after the filter; choosing a stop opens its card.
 let openIsland = () => {};
 const voyage = addVoyage(map, shown, filtering, {
-  bar, before: searchPanel, onChoose: (index) => openIsland(index), followAddress: address.follow,
+  bar, before: searchPanel, onChoose: (index) => openIsland(index), address,
 });
-voyagePart = voyage.addressPart;
+const languageInAddress = keepLanguageInAddress(address, language);
 notes = addNotes(map, shown, {
   bar, before: searchPanel, onChoose: (index) => openIsland(index),
   worldName: readWorldName(document), pageNotes: readNotesText(document),
@@ -131,7 +129,7 @@ window.tlmaper = {
   labelsInView: shown.labelsInView,
   marksInView: () => [...shown.marksInView(), ...notes.marksInView()],
   drawsMap: shown.drawsMap,
-  viewLink: address.viewLink,
+  viewLink: () => address.link(),
   drawnMap: { squaresOf, makeDrawnMap },
   difficultyColours: colours,
   picture,
@@ -141,4 +139,4 @@ window.tlmaper = {
   changes: live.changes,
 };
 
-shown.start(address.initialView);
+shown.start(view.initialView);

@@ -199,6 +199,43 @@ test('Back and Forward move the map to the view their address names', async () =
   });
 });
 
+test('a whole address typed into an open page applies wholly; Back and Forward too', async () => {
+  // The example's Stormcrag lies at 296, 82; difficulties 3 to 9 leave some islands out.
+  await withPage(makeExamplePage('typed-address'), { hash: '#z=1&x=100&y=80' }, async (page) => {
+    const state = () => page.evaluate(() => ({
+      zoom: tlmaper.map.getZoom(),
+      stops: tlmaper.voyage.stops().map((i) => tlmaper.world.islands.x[i]),
+      filtered: document.querySelector('.legend-filter') !== null,
+      lang: document.documentElement.lang,
+    }));
+    const reaches = (wanted) => page.waitForFunction((w) => {
+      const now = {
+        zoom: tlmaper.map.getZoom(),
+        stops: tlmaper.voyage.stops().map((i) => tlmaper.world.islands.x[i]),
+        filtered: document.querySelector('.legend-filter') !== null,
+      };
+      return Object.entries(w).every(([key, value]) => JSON.stringify(now[key]) === JSON.stringify(value));
+    }, wanted, { timeout: 5000 });
+    const typed = '#z=0&x=150&y=110&difficulty=3-9&voyage=296,82';
+    await page.evaluate((hash) => { location.hash = hash; }, typed);
+    await reaches({ zoom: 0, stops: [296], filtered: true });
+    for (const [step, wanted] of [
+      ['back', { zoom: 1, stops: [], filtered: false }],
+      ['forward', { zoom: 0, stops: [296], filtered: true }],
+      ['back', { zoom: 1, stops: [], filtered: false }]]) {
+      await (step === 'back' ? page.goBack() : page.goForward());
+      await reaches(wanted);
+    }
+    assert.equal((await state()).lang, 'en');
+    // A language typed in opens the page in it, with the rest of the address.
+    await Promise.all([page.waitForEvent('load'),
+      page.evaluate((hash) => { location.hash = `${hash}&lang=fr`; }, typed)]);
+    await page.waitForSelector('#map[data-state="ready"]');
+    await reaches({ zoom: 0, stops: [296], filtered: true });
+    assert.equal((await state()).lang, 'fr');
+  });
+});
+
 test('an address with numbers beyond the world names no view and is written back readable',
   async () => {
     const page_ = makePage('hash-range', gridWorld(), 'grid.xml');

@@ -187,8 +187,16 @@ export const tooLargeForBitmap = (size) => size.width * size.height > MaxBitmapP
 // Whether a page address's hash asks for the drawn map ("#...&map=drawn").
 export const askedInAddress = (hash) =>
   new URLSearchParams(hash.replace(/^#/, '')).get('map') === 'drawn';
-// What the address keeps of that request as it follows the view.
-export const DrawnAddressPart = '&map=drawn';
+// Keeps that request in the page's `address` as it follows the view; an address typed
+// in, or reached with Back and Forward, that asks otherwise opens the page again as it
+// asks.
+export function keepDrawnMapInAddress(address, asked) {
+  address.register({
+    keys: ['map'],
+    write: () => (asked ? 'map=drawn' : ''),
+    apply: (hash) => { if (askedInAddress(hash) !== asked) location.reload(); },
+  });
+}
 
 // The squares of the world's islands and ships, for the layers that draw them: worked
 // out once for each world.

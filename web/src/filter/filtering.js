@@ -12,11 +12,11 @@ import { makeVeil } from './veil.js';
 import { t } from '../i18n/i18n.js';
 
 // Adds the filter over the world `shown` shows on `map`; its control goes into `bar`
-// before `before`. `followAddress()` writes the address anew; noted() gives the marks of
+// before `before`; it keeps its part of the page's `address`. noted() gives the marks of
 // the islands with notes (a Map island -> mark). Gives what the page's other parts use:
-// addressPart(), matches() (one byte per island, or null for all), onChange(callback),
-// notesChanged() (to call when the notes change).
-export function addFilter(map, shown, { bar, before, legendList, followAddress, noted = () => new Map() }) {
+// matches() (one byte per island, or null for all), onChange(callback), notesChanged()
+// (to call when the notes change).
+export function addFilter(map, shown, { bar, before, legendList, address, noted = () => new Map() }) {
   const pane = map.createPane('veilPane');
   pane.style.zIndex = 455;  // over the difficulty colours (450), under the markers (600)
   pane.style.pointerEvents = 'none';
@@ -33,7 +33,7 @@ export function addFilter(map, shown, { bar, before, legendList, followAddress, 
     if (newWorld === world) return;
     const newSpan = difficultySpan(newWorld.islands);
     filter = filter === null
-      ? filterFromHash(location.hash, newSpan)
+      ? filterFromHash(address.hash(), newSpan)
       : carryFilter(filter, span, newSpan);
     world = newWorld;
     span = newSpan;
@@ -63,7 +63,7 @@ export function addFilter(map, shown, { bar, before, legendList, followAddress, 
       legendLine.remove();
     }
     shown.showLayerCounts();
-    followAddress();
+    address.write();
     for (const listener of listeners) listener();
   }
 
@@ -94,8 +94,13 @@ export function addFilter(map, shown, { bar, before, legendList, followAddress, 
     shown.afterFirstView(() => squaresOf(newWorld));
   });
 
-  // An address typed in, or reached with Back and Forward, brings its filter.
-  window.addEventListener('hashchange', () => apply(filterFromHash(location.hash, span)));
+  // The filter's part of the address; one typed in, or reached with Back and Forward,
+  // brings its filter (none, when it names none).
+  address.register({
+    keys: ['difficulty', 'unexplored', 'towns', 'notes'],
+    write: () => (filter === null ? '' : filterAddressPart(filter, span)),
+    apply: (hash) => { if (world !== null) apply(filterFromHash(hash, span)); },
+  });
 
   return {
     // A filter on notes follows them: a note added, changed or removed.
@@ -105,7 +110,6 @@ export function addFilter(map, shown, { bar, before, legendList, followAddress, 
       shown.filterIslands(matchesOf);
       showFilter();
     },
-    addressPart: () => (filter === null ? '' : filterAddressPart(filter, span)),
     matches: () => matching.matches,
     onChange: (callback) => listeners.push(callback),
   };

@@ -32,10 +32,27 @@ export function choosePageLanguage() {
   return language;
 }
 
-// The address's part for the language: "&lang=xx" once the address gave one, so that
-// it stays while the view moves.
-export function languageAddressPart(language) {
-  return languageInHash(location.hash) === null ? () => '' : () => `&lang=${language}`;
+// Keeps the language in the page's `address`: "lang=xx" once the address gave one (or
+// the player chose one), so that it stays while the view moves. A language typed into
+// the address, or reached with Back and Forward, opens the page in it. Gives
+// choose(language), which opens the page again in that language.
+export function keepLanguageInAddress(address, language) {
+  let written = languageInHash(address.openingHash()) === null ? null : language;
+  address.register({
+    keys: ['lang'],
+    write: () => (written === null ? '' : `lang=${written}`),
+    apply: (hash) => {
+      const asked = languageInHash(hash);
+      if (asked !== null && asked !== language) location.reload();
+    },
+  });
+  return {
+    choose(chosen) {
+      written = chosen;
+      address.write();
+      location.reload();
+    },
+  };
 }
 
 // The template's own words, put into the page's language where their elements are
@@ -75,9 +92,9 @@ export function translateTemplate(language) {
 }
 
 // The language choice: a small select at the foot of the legend, each language by its
-// own name. Choosing one keeps it in this browser and in the address when that names a
-// language, and opens the page again in it.
-export function addLanguageChoice(language) {
+// own name. Choosing one keeps it in this browser and calls onChoose(language), which
+// puts it in the address and opens the page again in it.
+export function addLanguageChoice(language, onChoose) {
   const legend = document.getElementById('legend');
   if (!legend) return;
   const label = document.createElement('label');
@@ -97,15 +114,6 @@ export function addLanguageChoice(language) {
     } catch {
       // not kept: the address still carries it below
     }
-    const parts = location.hash.replace(/^#/, '').split('&')
-      .filter((part) => part !== '' && !part.startsWith('lang='));
-    history.replaceState(history.state, '', `#${[...parts, `lang=${select.value}`].join('&')}`);
-    location.reload();
-  });
-  // A language typed into the address, or reached with Back and Forward, opens the page
-  // in it.
-  window.addEventListener('hashchange', () => {
-    const asked = languageInHash(location.hash);
-    if (asked !== null && asked !== language) location.reload();
+    onChoose(select.value);
   });
 }

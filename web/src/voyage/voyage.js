@@ -44,9 +44,9 @@ function lostNotice(lost, unread) {
 }
 
 // Adds the voyage over the world `shown` shows on `map`; its panel goes into `bar` before
-// `before`. onChoose(index) opens an island's card; followAddress() writes the address
-// anew; filtering.matches() gives the islands the filter shows.
-export function addVoyage(map, shown, filtering, { bar, before, onChoose, followAddress }) {
+// `before`; it keeps its part of the page's `address`. onChoose(index) opens an island's
+// card; filtering.matches() gives the islands the filter shows.
+export function addVoyage(map, shown, filtering, { bar, before, onChoose, address }) {
   let world = null;
   const voyage = voyageStops(() => world);
   const route = routeLayer(map, () => ({
@@ -83,7 +83,7 @@ export function addVoyage(map, shown, filtering, { bar, before, onChoose, follow
   voyage.onChange(() => {
     route.redraw();
     showVoyage();
-    followAddress();
+    address.write();
   });
   let firstWorld = true;
   shown.onWorld((newWorld) => {
@@ -92,13 +92,18 @@ export function addVoyage(map, shown, filtering, { bar, before, onChoose, follow
     if (firstWorld) {
       firstWorld = false;
       route.layer.addTo(map);
-      takeFromHash(location.hash);
+      takeFromHash(address.hash());
     }
     voyage.worldChanged();
   });
   filtering.onChange(showVoyage);
-  // An address typed in, or reached with Back and Forward, brings its voyage.
-  window.addEventListener('hashchange', () => takeFromHash(location.hash));
+  // The voyage's part of the address; one typed in, or reached with Back and Forward,
+  // brings its voyage (none, when it names none).
+  address.register({
+    keys: ['voyage', 'home'],
+    write: () => voyageAddressPart(voyage.stops(), voyage.returnHome()),
+    apply: (hash) => { if (world !== null) takeFromHash(hash); },
+  });
 
   function panelActions() {
     return {
@@ -156,7 +161,6 @@ export function addVoyage(map, shown, filtering, { bar, before, onChoose, follow
   }
 
   return {
-    addressPart: () => voyageAddressPart(voyage.stops(), voyage.returnHome()),
     has: (index) => voyage.has(index),
     // Adds island `index` where it lengthens the voyage least; false when it could not.
     add(index) {
