@@ -7,6 +7,7 @@ import { islandGridOf } from './squares-at.js';
 import { textElement } from '../shared/text-element.js';
 import { makeTopPanel } from '../shared/top-panel.js';
 import { t } from '../i18n/i18n.js';
+import { narrowScreen } from '../shared/phone.js';
 
 const MostNearest = 10;
 
@@ -68,9 +69,9 @@ export function makeNearestList(document, onChoose, onAdd = null) {
 // `filtering` lets through; choosing an island reveals it and calls onChoose(index), its
 // "+" calls onAdd(index).
 export function addNearestList(shown, filtering, { bar, before, onChoose, onAdd }) {
-  const narrowScreen = window.matchMedia('(max-width: 640px)');
+  const phone = narrowScreen();
   const nearest = makeNearestList(document, (index) => {
-    if (narrowScreen.matches) nearest.element.open = false;  // leave the map free to see
+    if (phone.matches) nearest.element.open = false;  // leave the map free to see
     shown.revealIsland(index);
     onChoose(index);
   }, onAdd);

@@ -3,6 +3,7 @@
 // marks on the map mean.
 import { worldPoint } from '../world/map.js';
 import { t } from '../i18n/i18n.js';
+import { narrowScreen } from '../shared/phone.js';
 
 const PlayerZoom = 1;  // near enough to see the islands around the player
 
@@ -11,7 +12,7 @@ const PlayerZoom = 1;  // near enough to see the islands around the player
 // say(text, shownFor) }: another button in the bar, and a message in the status line
 // beside it for `shownFor` milliseconds.
 export function addControls(map, shown, viewLink) {
-  const narrowScreen = window.matchMedia('(max-width: 640px)');
+  const phone = narrowScreen();
   let bar = null, status = null, clearStatus = 0;
   const say = (text, shownFor) => {
     status.textContent = text;
@@ -99,7 +100,7 @@ export function addControls(map, shown, viewLink) {
     };
     legendControl.addTo(map);
     // On a phone-sized screen the legend starts folded, to leave the map free.
-    legend.open = !narrowScreen.matches;
+    legend.open = !phone.matches;
   }
   return { addButton: (name, icon, action) => addButton(bar, name, icon, action), say };
 }

@@ -6,6 +6,7 @@
 // the islands. The layer draws only squares, on tiles over the map, so it works over the
 // bitmap and over the drawn map alike; the legend shows the scale while it is on.
 import { makeTileLayer, rgba, ShipColour, squaresOf } from './drawn-map.js';
+import { mapPane } from '../shared/panes.js';
 import { switchName } from '../world/layer-control.js';
 import { t } from '../i18n/i18n.js';
 
@@ -95,9 +96,7 @@ function legendLines(range, hasUnknown) {
 
 // Adds the layer to the layer control of `shown` (the world on the map), for each world.
 export function addDifficultyColours(map, shown) {
-  const pane = map.createPane('difficultyPane');
-  pane.style.zIndex = 450;  // over the bitmap (400), under the markers (600)
-  pane.style.pointerEvents = 'none';
+  const pane = mapPane(map, 'difficultyPane');
   const legendList = document.querySelector('#legend ul');
 
   // The layer of one world, in that world's layer control; its scale, tints and squares
@@ -116,7 +115,7 @@ export function addDifficultyColours(map, shown) {
           { index: squares.islands, colourOf: (i) => tints[i], ordered: true },
           { index: squares.ships, colourOf: () => ShipColour },
         ],
-      }, { pane: 'difficultyPane', className: 'difficulty-colours' });
+      }, { pane, className: 'difficulty-colours' });
     };
     const layer = L.layerGroup();
     let lines = [];

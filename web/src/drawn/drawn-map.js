@@ -3,7 +3,7 @@
 // would be too large to pan smoothly, when it cannot be loaded, and when the address asks
 // for it ("map=drawn").
 
-import { tileCache } from '../shared/tile-cache.js';
+import { pixelTiles, TileSize } from '../shared/canvas-tiles.js';
 
 // Colours as the canvas stores them in a Uint32Array (bytes R, G, B, A in memory).
 export const rgba = (red, green, blue) => ((255 << 24) | (blue << 16) | (green << 8) | red) >>> 0;
@@ -12,7 +12,6 @@ export const IslandColour = rgba(255, 255, 0);
 export const ShipColour = rgba(255, 0, 0);
 // A 1 x 1 bitmap (a size it could not hold) stays white, unpainted.
 const Unpainted = rgba(255, 255, 255);
-const TileSize = 256;
 // The most pixels a bitmap may have for the page to load it: 2^26 (8192 x 8192). Larger
 // ones load slowly, and from about 2^27 the browser zooms them at a frame every few
 // seconds; the page draws those instead (measured in headless Chromium, see the README).
@@ -154,31 +153,17 @@ export function drawTile(pixels, size, zoom, tileX, tileY, { sea, passes }) {
   return true;
 }
 
-// A Leaflet layer of canvas tiles drawn by drawTile with `options`. Each tile is drawn
-// once per zoom level and position: tiles come back from a cache of recent ones when
-// the map returns to them, as Leaflet drops its tiles whenever the zoom changes.
+// A pixel-mode tile layer drawn by drawTile with `options`. Each tile is drawn once per
+// zoom level and position: tiles come back from a cache of recent ones when the map
+// returns to them, as Leaflet drops its tiles whenever the zoom changes.
 export function makeTileLayer(size, options, layerOptions = {}) {
-  const cache = tileCache(100);  // 25 MB of canvas at most
-  const draw = (coords) => {
-    const canvas = document.createElement('canvas');
-    canvas.width = canvas.height = TileSize;
-    const image = new ImageData(TileSize, TileSize);
-    const pixels = new Uint32Array(image.data.buffer);
-    if (drawTile(pixels, size, coords.z, coords.x, coords.y, options)) {
-      canvas.getContext('2d').putImageData(image, 0, 0);
-    }
-    return canvas;
-  };
-  const Layer = L.GridLayer.extend({
-    createTile: (coords) => cache.take(coords, draw),
-  });
   // No tiles beyond the bitmap's edges (world -0.25 to (size - 0.5) / 2).
   const corner = (x, y) => L.CRS.Simple.pointToLatLng(L.point(x, y), 0);
   const bounds = L.latLngBounds(corner(-0.25, -0.25),
     corner((size.width - 0.5) / 2, (size.height - 0.5) / 2));
-  return new Layer({
-    tileSize: TileSize, minZoom: -Infinity, updateWhenZooming: false, bounds, ...layerOptions,
-  });
+  // 25 MB of canvas kept at most.
+  return pixelTiles((pixels, { x, y, z }) => drawTile(pixels, size, z, x, y, options),
+    { bounds, ...layerOptions }, 100);
 }
 
 // Whether the bitmap is too large for the browser to pan smoothly.

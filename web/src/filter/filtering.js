@@ -8,6 +8,7 @@ import {
 } from './filter.js';
 import { makeFilterControl } from './filter-control.js';
 import { squaresOf } from '../drawn/drawn-map.js';
+import { mapPane } from '../shared/panes.js';
 import { makeVeil } from './veil.js';
 import { t } from '../i18n/i18n.js';
 
@@ -17,9 +18,7 @@ import { t } from '../i18n/i18n.js';
 // matches() (one byte per island, or null for all), onChange(callback), notesChanged()
 // (to call when the notes change).
 export function addFilter(map, shown, { bar, before, legendList, address, noted = () => new Map() }) {
-  const pane = map.createPane('veilPane');
-  pane.style.zIndex = 455;  // over the difficulty colours (450), under the markers (600)
-  pane.style.pointerEvents = 'none';
+  mapPane(map, 'veilPane');
 
   let world = null;
   let span = null;

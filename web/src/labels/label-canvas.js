@@ -9,54 +9,17 @@
 import { Slack } from '../placement/label-boxes.js';
 import { PointGrid } from '../placement/point-grid.js';
 import { labelsInRect } from '../placement/view-query.js';
+import { followPixelRatio, pixelRatio, tileLayer, TileSize } from '../shared/canvas-tiles.js';
+import { mapPane } from '../shared/panes.js';
 import { tileCache } from '../shared/tile-cache.js';
 import { HaloReach, labelSprites } from './label-sprites.js';
 
-const TileSize = 256;
 // Tiles kept once off the map, so that zooming back and forth draws nothing again.
 const CachedTiles = 64;
 
 // From this many zoom levels below the highest on, every town and explored mark shows;
 // below it, only those of islands whose difficulty shows.
 const ExactMarkLevels = 1;
-
-// A grid of canvas tiles, each made by `tileFor(coords)` and ready as soon as it is
-// made: the tiles of a new zoom replace the old ones in the same frame, without the
-// fading in that would show two zooms' labels at once. `paint(canvas, coords)` draws a
-// tile again.
-const LabelTiles = L.GridLayer.extend({
-  initialize(tileFor, paint, options) {
-    L.GridLayer.prototype.initialize.call(this, options);
-    this._tileFor = tileFor;
-    this._paint = paint;
-  },
-
-  createTile(coords) {
-    return this._tileFor(coords);
-  },
-
-  _addTile(coords, container) {
-    L.GridLayer.prototype._addTile.call(this, coords, container);
-    this._tileReady(coords);
-  },
-
-  _tileReady(coords) {
-    const tile = this._tiles[this._tileCoordsToKey(coords)];
-    if (!tile || tile.active) return;
-    tile.loaded = Date.now();
-    tile.active = true;
-    L.DomUtil.addClass(tile.el, 'leaflet-tile-loaded');
-    if (this._noTilesToLoad()) {
-      this._loading = false;
-      this._pruneTiles();
-    }
-  },
-
-  // Draws every tile on the map again, in place.
-  repaint() {
-    for (const tile of Object.values(this._tiles ?? {})) this._paint(tile.el, tile.coords);
-  },
-});
 
 // The drawn labels of one world and its placement. `drawing` and `shownText` come from
 // the label metrics; `settler` holds labels back while the zoom changes fast.
@@ -65,7 +28,7 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
   const sprites = labelSprites(drawing);
   const kindsShown = new Set();
   const box = new Int32Array(4);
-  let ratio = window.devicePixelRatio || 1;
+  let ratio = pixelRatio();
   const cache = tileCache(CachedTiles);
 
   const shownNames = new Array(world.islands.count);
@@ -163,16 +126,10 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
   const tileFor = (coords) => (settler.holding(coords.z) ? draw(coords)
     : cache.take(coords, draw, () => kindsShown.size > 0));
 
-  if (!map.getPane('labelPane')) {
-    // Over the markers, so that the town and explored marks lie under the labels, and
-    // under the tooltips.
-    const pane = map.createPane('labelPane');
-    pane.style.zIndex = 620;
-    pane.style.pointerEvents = 'none';
-  }
-  const tiles = new LabelTiles(tileFor, paint, {
-    pane: 'labelPane', tileSize: TileSize, minZoom: -Infinity, updateWhenZooming: false,
-    className: 'label-tiles',
+  // Over the markers, so that the town and explored marks lie under the labels, and
+  // under the tooltips.
+  const tiles = tileLayer(tileFor, {
+    pane: mapPane(map, 'labelPane'), className: 'label-tiles',
   });
   tiles.on('add', () => map.on('zoomend', settled));
   tiles.on('remove', () => map.off('zoomend', settled));
@@ -180,25 +137,18 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
     if (!settler.holding(map.getZoom())) settler.shown();
   }
 
-  // Draws everything again: the labels or their places changed.
+  // Draws everything again, in place: the labels or their places changed.
   const refresh = () => {
     cache.clear();
-    tiles.repaint();
+    for (const { el, coords } of tiles.tilesOnMap()) paint(el, coords);
   };
   // A page zoomed in the browser changes the screen's pixel ratio: the labels are drawn
   // again, as sharp as before.
-  let ratioQuery = null;
-  const followRatio = () => {
-    ratioQuery?.removeEventListener('change', followRatio);
-    if (ratio !== (window.devicePixelRatio || 1)) {
-      ratio = window.devicePixelRatio || 1;
-      sprites.clear();
-      refresh();
-    }
-    ratioQuery = window.matchMedia?.(`(resolution: ${ratio}dppx)`) ?? null;
-    ratioQuery?.addEventListener('change', followRatio);
-  };
-  followRatio();
+  const stopFollowingRatio = followPixelRatio(() => {
+    ratio = pixelRatio();
+    sprites.clear();
+    refresh();
+  });
 
   // The map's element as a rectangle of the map's pixels at its zoom, while anything is
   // drawn: { zoom, x0, y0, width, height }; else null.
@@ -250,7 +200,7 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
     },
     remove() {
       tiles.remove();
-      ratioQuery?.removeEventListener('change', followRatio);
+      stopFollowingRatio();
     },
 
     // Every label drawn at least partly inside the map's element: its kind, the index

@@ -5,8 +5,7 @@
 // whose map pixels are those), as sharp as the browser shows the bitmap.
 
 import { drawTile, IslandColour, ShipColour, squaresOf } from '../drawn/drawn-map.js';
-
-const TileSize = 256;
+import { TileSize } from '../shared/canvas-tiles.js';
 
 // Draws the bitmap of `world`, as `map` shows it now, on `context`: a canvas over the
 // map's element at `ratio` device pixels to a CSS pixel. `place` is where the bitmap's

@@ -7,6 +7,7 @@
 import { offsetBetween, offsetText } from '../shared/compass.js';
 import { findIslands, nameIndex } from './name-index.js';
 import { t } from '../i18n/i18n.js';
+import { narrowScreen } from '../shared/phone.js';
 
 const MostResults = 10;  // a screenful
 
@@ -164,7 +165,7 @@ export function addSearch(onMap, {
     if (island === undefined) return;
     highlight(position);
     setOpen(false);
-    if (narrowScreen.matches) panel.open = false;  // leave the map free to see
+    if (narrowScreen().matches) panel.open = false;  // leave the map free to see
     onMap.revealIsland(island);
     onChoose(island);
   }
@@ -195,18 +196,17 @@ export function addSearch(onMap, {
   panel.addEventListener('focusout', (event) => {
     if (!panel.contains(event.relatedTarget)) setOpen(false);
   });
-  const narrowScreen = foldOnPhone(panel, input);
+  foldOnPhone(panel, input);
 }
 
 // On a phone-sized screen the search folds away behind its button; opened, it puts the
-// focus in the box. Gives the query that tells a phone-sized screen.
+// focus in the box.
 function foldOnPhone(panel, input) {
-  const narrowScreen = window.matchMedia('(max-width: 640px)');
-  const fitToScreen = () => { panel.open = !narrowScreen.matches; };
+  const phone = narrowScreen();
+  const fitToScreen = () => { panel.open = !phone.matches; };
   fitToScreen();
-  narrowScreen.addEventListener('change', fitToScreen);
+  phone.addEventListener('change', fitToScreen);
   panel.addEventListener('toggle', () => {
-    if (panel.open && narrowScreen.matches) input.focus();
+    if (panel.open && phone.matches) input.focus();
   });
-  return narrowScreen;
 }

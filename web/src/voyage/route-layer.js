@@ -1,7 +1,8 @@
 // The voyage on the map: canvas tiles in a pane of their own, over the map, its colours
 // and the filter's veil and under the labels, drawn at the screen's pixel ratio as the
 // labels are. The layer is the "Voyage" switch of the layer control.
-import { canvasTiles, drawingPane, TileSize } from '../shared/canvas-tiles.js';
+import { canvasTiles, TileSize } from '../shared/canvas-tiles.js';
+import { mapPane } from '../shared/panes.js';
 import { badgeOffset, BadgeRadius, badgesAt, drawRoute } from './route-drawing.js';
 
 const Font = 'bold 11px system-ui, sans-serif';
@@ -9,8 +10,8 @@ const Font = 'bold 11px system-ui, sans-serif';
 // The route layer on `map`. route() gives { player: { x, y }, stops: [{ x, y }], home }.
 // Gives the layer, redraw() for a changed route and stopsInView() for tests.
 export function routeLayer(map, route) {
-  // Over the veil (455), under the markers (600) and labels.
-  const pane = drawingPane(map, 'voyagePane', 500);
+  // Over the veil, under the markers and labels.
+  const pane = mapPane(map, 'voyagePane');
   let byZoom = new Map();  // zoom -> { points, badges, home, font }
 
   // The route in pixels of `zoom`, and which stops have badges there.

@@ -14,6 +14,7 @@ import { voyageLegs } from './voyage-legs.js';
 import { makeVoyagePanel } from './voyage-panel.js';
 import { voyageStops } from './voyage-stops.js';
 import { t } from '../i18n/i18n.js';
+import { narrowScreen } from '../shared/phone.js';
 
 const LayerName = 'Voyage';
 
@@ -53,7 +54,7 @@ export function addVoyage(map, shown, filtering, { bar, before, onChoose, addres
     player: world.player, stops: voyage.found(), home: voyage.returnHome(),
   }));
   let planning = false;
-  const narrowScreen = window.matchMedia('(max-width: 640px)');
+  const phone = narrowScreen();
   const panel = makeVoyagePanel(document, panelActions());
   if (bar) bar.insertBefore(panel.element, before ?? null);
   panel.element.addEventListener('toggle', showVoyage);
@@ -108,7 +109,7 @@ export function addVoyage(map, shown, filtering, { bar, before, onChoose, addres
   function panelActions() {
     return {
       choose: (index) => {
-        if (narrowScreen.matches) panel.element.open = false;  // leave the map free to see
+        if (phone.matches) panel.element.open = false;  // leave the map free to see
         shown.revealIsland(index);
         onChoose(index);
       },

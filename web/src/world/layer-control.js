@@ -1,6 +1,7 @@
 // The layer control of one world: a switch for each layer with how many it shows, "(34)",
 // or with a filter on "(12 of 34)", the islands it lets through of all.
 import { t } from '../i18n/i18n.js';
+import { narrowScreen } from '../shared/phone.js';
 
 // What each layer of the world counts, by layer name; `matches` holds a byte per island
 // (1 for those a filter lets through), or is null for all.
@@ -62,8 +63,7 @@ export function makeLayerControl(overlays, counts) {
   for (const [name, layer] of Object.entries(overlays)) {
     controlNames[switchName(name, counts[name])] = layer;
   }
-  const narrowScreen = window.matchMedia('(max-width: 640px)').matches;
-  const control = L.control.layers(null, controlNames, { collapsed: narrowScreen });
+  const control = L.control.layers(null, controlNames, { collapsed: narrowScreen().matches });
   // The button that opens the folded switches, named in the page's language.
   const onAdd = control.onAdd;
   control.onAdd = function (map) {
