@@ -257,6 +257,42 @@ test('an address with numbers beyond the world names no view and is written back
     }
   });
 
+test('without its bitmap, the first view shows every island clear of the panels', async () => {
+  for (const viewport of [{ width: 1280, height: 900 }, { width: 800, height: 600 }]) {
+    const size = `${viewport.width} x ${viewport.height}`;
+    const page_ = makeExamplePage(`first-view-${viewport.width}`);
+    const withBitmap = await openPage(tests.browser, page_, { viewport });
+    const bitmapZoom = await withBitmap.page.evaluate(() => tlmaper.map.getZoom());
+    await withBitmap.close();
+    rmSync(page_.replace(/\.html$/, '.bmp'));
+    const opened = await openPage(tests.browser, page_, { state: 'no-image', viewport });
+    try {
+      const { zoom, strays } = await opened.page.evaluate(() => {
+        const area = document.getElementById('map').getBoundingClientRect();
+        const panels = [document.querySelector('.leaflet-control-layers'), document.getElementById('legend')]
+          .map((panel) => panel.getBoundingClientRect());
+        const { islands } = tlmaper.world;
+        const found = [];
+        for (let i = 0; i < islands.count; i++) {
+          const point = tlmaper.map.latLngToContainerPoint(tlmaper.worldPoint(islands.x[i], islands.y[i]));
+          const x = area.left + point.x, y = area.top + point.y;
+          const inView = x > area.left && x < area.right && y > area.top && y < area.bottom;
+          const under = panels.some((box) => x >= box.left && x <= box.right && y >= box.top && y <= box.bottom);
+          if (!inView || under) found.push(islands.names[i].trim());
+        }
+        return { zoom: tlmaper.map.getZoom(), strays: found };
+      });
+      assert.deepEqual(strays, [], `${size}: islands out of view or under a panel`);
+      assert.ok(zoom <= bitmapZoom, `${size}: zoom ${zoom} against ${bitmapZoom} with the bitmap`);
+      // The browser's own report of the missing file is all that goes wrong.
+      assert.ok(opened.problems.every((problem) => /saltmere\.bmp|ERR_FILE_NOT_FOUND/.test(problem)),
+        opened.problems.join('; '));
+    } finally {
+      await opened.close();
+    }
+  }
+});
+
 test('without its bitmap, "Show the whole world" shows every island and ship', async () => {
   const world = gridWorld();
   const page_ = makePage('no-bitmap', world, 'grid.xml');

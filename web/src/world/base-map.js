@@ -8,8 +8,9 @@ import { t } from '../i18n/i18n.js';
 
 // Puts the base of `world()` on `map`. `imageName` is the bitmap's file name beside the
 // page (which may hold any character, a backslash too); with `drawInstead` no bitmap is
-// loaded. `onFirst(bounds, state)` is called once, when the first base is shown: with
-// the bounds for the first view (null for the drawn map's own) and the page's state.
+// loaded. `onFirst(bounds, state, { markers })` is called once, when the first base is
+// shown: with the bounds for the first view (null for the drawn map's own), the page's
+// state, and whether those bounds are the islands' and ships' own (no bitmap came).
 export function showBaseMap(map, world, { imageName, drawInstead, onFirst }) {
   let worldBounds = null;
   let drawnLayer = null;
@@ -34,10 +35,10 @@ export function showBaseMap(map, world, { imageName, drawInstead, onFirst }) {
     drawnLayer = makeDrawnMap(world()).addTo(map);
     worldBounds = imageBounds(width, height);
   }
-  function first(bounds, state) {
+  function first(bounds, state, how) {
     if (firstShown) return;
     firstShown = true;
-    onFirst(bounds, state);
+    onFirst(bounds, state, how);
   }
 
   mapImage.on('load', () => {
@@ -56,7 +57,7 @@ export function showBaseMap(map, world, { imageName, drawInstead, onFirst }) {
     // ships.
     const bounds = markerBounds(world());
     showDrawnMap();
-    first(bounds, 'no-image');
+    first(bounds, 'no-image', { markers: true });
   });
 
   return {

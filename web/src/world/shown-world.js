@@ -12,6 +12,7 @@ import { measureLabels } from '../placement/label-boxes.js';
 import { Placement } from '../placement/placement.js';
 import { showBaseMap } from './base-map.js';
 import { layerCounts, makeLayerControl, showLayerCounts } from './layer-control.js';
+import { fitClearOfPanels } from './first-view.js';
 import { MaxZoom, MinZoom, worldPoint } from './map.js';
 import { makePlayerMarker } from './player-marker.js';
 
@@ -91,11 +92,17 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
     // The map is drawn instead of loading a bitmap too large to pan smoothly, or when
     // the address asks for it; the bitmap's size follows from the islands.
     drawInstead: drawnAsked || tooLargeForBitmap(mapSize(world)),
-    onFirst(bounds, state) {
+    onFirst(bounds, state, { markers = false } = {}) {
       const asked = initialView();
       const fit = bounds ?? base.worldBounds();
-      if (asked) map.setView(asked.center, asked.zoom, { animate: false });
-      else if (fit?.isValid()) map.fitBounds(fit, { animate: false });
+      if (asked) {
+        map.setView(asked.center, asked.zoom, { animate: false });
+      } else if (markers && fit.isValid()) {
+        fitClearOfPanels(map, mapElement, fit, base.worldBounds(), [
+          built.layerControl.getContainer(), document.getElementById('legend')]);
+      } else if (fit?.isValid()) {
+        map.fitBounds(fit, { animate: false });
+      }
       built.layers.switchOn(Object.keys(built.overlays));
       mapElement.dataset.state = state;
       placeAheadOfView();
