@@ -7,7 +7,6 @@
 // bitmap and over the drawn map alike; the legend shows the scale while it is on.
 import { makeTileLayer, rgba, ShipColour, squaresOf } from './drawn-map.js';
 import { mapPane } from '../shared/panes.js';
-import { switchName } from '../world/layer-control.js';
 import { t } from '../i18n/i18n.js';
 
 const LayerName = 'Difficulty colours';
@@ -94,14 +93,17 @@ function legendLines(range, hasUnknown) {
   return lines;
 }
 
-// Adds the layer to the layer control of `shown` (the world on the map), for each world.
+// Adds the layer to the layer control of `shown` (the world on the map). It holds across
+// a live page's new worlds: its tiles and legend are those of the world shown.
 export function addDifficultyColours(map, shown) {
   const pane = mapPane(map, 'difficultyPane');
   const legendList = document.querySelector('#legend ul');
+  const layer = L.layerGroup();
+  shown.addOverlay(LayerName, layer, { words: t('layers.colours'), count: (own) => own.islands });
 
-  // The layer of one world, in that world's layer control; its scale, tints and squares
-  // are worked out when it is first shown.
-  function makeLayer(world) {
+  // What the layer shows of one world; its scale, tints and squares are worked out when
+  // it is first shown.
+  function forWorld(world) {
     let range;
     const scale = () => (range ??= difficultyRange(world.islands));
     let tints = null;
@@ -117,31 +119,30 @@ export function addDifficultyColours(map, shown) {
         ],
       }, { pane, className: 'difficulty-colours' });
     };
-    const layer = L.layerGroup();
     let lines = [];
-    layer.on('add', () => {
-      if (layer.getLayers().length === 0) layer.addLayer(makeTiles());
-      if (legendList && lines.length === 0) {
-        lines = legendLines(scale(), world.islands.difficulty.includes(Missing));
-      }
-      legendList?.append(...lines);
-    });
-    layer.on('remove', () => {
-      for (const line of lines) line.remove();
-    });
-    shown.layerControl().addOverlay(layer,
-      switchName(LayerName, t('layers.count', { count: world.islands.count })));
-    return { layer, makeTiles };
+    return {
+      makeTiles,
+      show() {
+        if (layer.getLayers().length === 0) layer.addLayer(makeTiles());
+        if (legendList && lines.length === 0) {
+          lines = legendLines(scale(), world.islands.difficulty.includes(Missing));
+        }
+        legendList?.append(...lines);
+      },
+      hide: () => { for (const line of lines) line.remove(); },
+    };
   }
 
-  // A new world (on a live page) gets a new layer, shown if the old one was.
   let current = null;
+  layer.on('add', () => current.show());
+  layer.on('remove', () => current.hide());
+  // A new world (on a live page): drawn anew, where the layer is on.
   shown.onWorld((world) => {
-    const wasOn = current !== null && map.hasLayer(current.layer);
-    current?.layer.remove();
-    current = makeLayer(world);
-    if (wasOn) current.layer.addTo(map);
+    current?.hide();
+    layer.clearLayers();
+    current = forWorld(world);
+    if (map.hasLayer(layer)) current.show();
   });
-  // The layer of the world shown, and its tiles made afresh (for measuring them).
-  return { layer: () => current.layer, makeTiles: () => current.makeTiles() };
+  // The layer, and the tiles of the world shown made afresh (for measuring them).
+  return { layer: () => layer, makeTiles: () => current.makeTiles() };
 }

@@ -2,6 +2,7 @@
 // shows: the three kinds of label and the town and explored marks, all drawn on one
 // canvas layer, each switched on and off as a layer of its own.
 
+import { t } from '../i18n/i18n.js';
 import { labelCanvas } from './label-canvas.js';
 import { zoomSettler } from './zoom-settler.js';
 
@@ -19,10 +20,19 @@ const LabelSwitch = L.Layer.extend({
   },
 });
 
-// Gives { overlays, labels, refresh(), switchOn(names), remove() }: the layers by name,
-// the drawn labels (which say where they are), a refresh for when the placement changes,
-// the layers `names` put on the map at once (the tiles drawn once for all of them), and
-// the end of the world's layers.
+// The words of each layer's switch and what its count counts, by the layer's key.
+const Switches = {
+  'Island difficulty': { words: 'layers.islandDifficulty', counts: 'islands' },
+  'Island names': { words: 'layers.islandNames', counts: 'islands' },
+  'Towns': { words: 'layers.towns', counts: 'towns' },
+  'Explored islands': { words: 'layers.explored', counts: 'explored' },
+  'Ship difficulty': { words: 'layers.shipDifficulty', counts: 'ships' },
+};
+
+// Gives { overlays, entries(), labels, refresh(), switchOn(keys), remove() }: the layers
+// by key, and as switches ({ key, words, count(worldCounts), layer }), the drawn labels (which say where they
+// are), a refresh for when the placement changes, the layers `keys` put on the map at
+// once (the tiles drawn once for all of them), and the end of the world's layers.
 export function makeLayers(map, world, placement, metrics, mapElement) {
   const settler = zoomSettler(mapElement, () => [labels]);
   const labels = labelCanvas(map, world, placement, metrics, settler);
@@ -36,11 +46,14 @@ export function makeLayers(map, world, placement, metrics, mapElement) {
   };
   return {
     overlays,
+    entries: () => Object.entries(overlays).map(([key, layer]) => ({
+      key, words: t(Switches[key].words), count: (own) => own[Switches[key].counts], layer,
+    })),
     labels,
     refresh: () => labels.refresh(),
-    switchOn(names) {
+    switchOn(keys) {
       labels.together(() => {
-        for (const name of names) overlays[name]?.addTo(map);
+        for (const key of keys) overlays[key]?.addTo(map);
       });
     },
     remove() {

@@ -3,7 +3,6 @@
 // world, drawn on the map (the "Path sailed" switch) and kept again. "Clear path" in the
 // live bar forgets it, here and in the browser: the tool's points from before it are
 // not taken back.
-import { switchName } from '../world/layer-control.js';
 import { mergeTrails, pointsFromJson } from './trail-merge.js';
 import { trailLayer } from './trail-layer.js';
 import { trailStore } from './trail-store.js';
@@ -44,9 +43,9 @@ export function keepTrail(map, shown, { worldName, bar }) {
     show();
   }
 
+  shown.addOverlay(LayerName, layer.layer, { words: t('layers.trail'), count: '(0)' });
   let firstWorld = true;
   shown.onWorld(() => {
-    shown.layerControl().addOverlay(layer.layer, switchName(LayerName, '(0)'));
     if (firstWorld) {
       firstWorld = false;
       layer.layer.addTo(map);

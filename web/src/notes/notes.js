@@ -2,7 +2,6 @@
 // notes file beside the save that the page brings), shown on the map (the "My notes"
 // switch), in the card of their island, in the "Notes" panel, found by the search, and
 // exported to and imported from a file. Notes hold across a live page's new worlds.
-import { switchName } from '../world/layer-control.js';
 import { fold } from '../search/fold.js';
 import { isRemoval, noteKey, notesFile, readNotesFile } from './note-format.js';
 import { noteEditor } from './note-editor.js';
@@ -77,9 +76,10 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
     for (const listener of listeners) listener();
   }
 
+  shown.addOverlay(LayerName, layer.layer,
+    { words: t('layers.notes'), count: t('layers.count', { count: 0 }) });
   shown.onWorld((newWorld) => {
     world = newWorld;
-    shown.layerControl().addOverlay(layer.layer, switchName(LayerName, t('layers.count', { count: 0 })));
     if (!map.hasLayer(layer.layer)) layer.layer.addTo(map);
     attach();
     changed();

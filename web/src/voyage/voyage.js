@@ -4,7 +4,6 @@
 // the stops are found again by their positions.
 import { nearestIslands } from '../ask/nearest.js';
 import { islandGridOf } from '../ask/squares-at.js';
-import { switchName } from '../world/layer-control.js';
 import { showNotice } from '../world/map.js';
 import { cheapestInsertion } from './insertion.js';
 import { planVoyageInSlices } from './planner.js';
@@ -86,10 +85,11 @@ export function addVoyage(map, shown, filtering, { bar, before, onChoose, addres
     showVoyage();
     address.write();
   });
+  shown.addOverlay(LayerName, route.layer,
+    { words: t('layers.voyage'), count: t('layers.count', { count: 0 }) });
   let firstWorld = true;
   shown.onWorld((newWorld) => {
     world = newWorld;
-    shown.layerControl().addOverlay(route.layer, switchName(LayerName, t('layers.count', { count: 0 })));
     if (firstWorld) {
       firstWorld = false;
       route.layer.addTo(map);

@@ -1,10 +1,13 @@
 // The layer control of one world: a switch for each layer with how many it shows, "(34)",
-// or with a filter on "(12 of 34)", the islands it lets through of all.
+// or with a filter on "(12 of 34)", the islands it lets through of all. A layer is known
+// by its key (its English name, in every language); the control knows none but its
+// world's own, whose counts it works out.
 import { t } from '../i18n/i18n.js';
 import { narrowScreen } from '../shared/phone.js';
 
-// What each layer of the world counts, by layer name; `matches` holds a byte per island
-// (1 for those a filter lets through), or is null for all.
+// What the world's layers count, as a switch shows it: the islands, towns, explored
+// islands and ships; `matches` holds a byte per island (1 for those a filter lets
+// through), or is null for all.
 export function layerCounts(world, matches) {
   const { islands } = world;
   // Of all islands, towns and explored islands: how many there are, how many pass.
@@ -23,46 +26,25 @@ export function layerCounts(world, matches) {
   const count = (k) => (matches
     ? t('layers.countOf', { matching: through[k], count: all[k] })
     : t('layers.count', { count: all[k] }));
-  const islandCount = count(0);
   return {
-    'Island difficulty': islandCount,
-    'Island names': islandCount,
-    'Towns': count(1),
-    'Explored islands': count(2),
-    'Ship difficulty': t('layers.count', { count: world.ships.count }),
-    'Difficulty colours': islandCount,
+    islands: count(0), towns: count(1), explored: count(2),
+    ships: t('layers.count', { count: world.ships.count }),
   };
 }
 
-// The words each layer's switch shows, by the layer's name (which the page's parts and
-// the counts know it by, in every language).
-const LayerWords = {
-  'Island difficulty': 'layers.islandDifficulty',
-  'Island names': 'layers.islandNames',
-  'Towns': 'layers.towns',
-  'Explored islands': 'layers.explored',
-  'Ship difficulty': 'layers.shipDifficulty',
-  'Difficulty colours': 'layers.colours',
-  'Voyage': 'layers.voyage',
-  'My notes': 'layers.notes',
-  'Path sailed': 'layers.trail',
-};
 const escapeHtml = (text) => text.replace(/[&<>"]/g, (c) => `&#${c.charCodeAt(0)};`);
 
-// A switch's name in the control: the layer's name in the page's language and its
-// count, which showLayerCounts() finds again by the layer's name.
-export const switchName = (name, count) =>
-  `${escapeHtml(LayerWords[name] ? t(LayerWords[name]) : name)} ` +
-  `<span class="layer-count" data-layer="${name}">${count}</span>`;
+// A switch's name in the control: the layer's words (in the page's language) and its
+// count, which showLayerCounts() finds again by the layer's key.
+export const switchName = (key, words, count) =>
+  `${escapeHtml(words)} <span class="layer-count" data-layer="${key}">${count}</span>`;
 
-// The control of `overlays` (layers by name) with `counts` beside them. On a phone-sized
-// screen the switches start folded to their button, to leave the map free: a tap opens
-// them and a tap on the map folds them again.
-export function makeLayerControl(overlays, counts) {
+// The control of `entries` ([{ key, words, layer }], in order) with `counts` (by key)
+// beside them. On a phone-sized screen the switches start folded to their button, to
+// leave the map free: a tap opens them and a tap on the map folds them again.
+export function makeLayerControl(entries, counts) {
   const controlNames = {};
-  for (const [name, layer] of Object.entries(overlays)) {
-    controlNames[switchName(name, counts[name])] = layer;
-  }
+  for (const { key, words, layer } of entries) controlNames[switchName(key, words, counts[key] ?? '')] = layer;
   const control = L.control.layers(null, controlNames, { collapsed: narrowScreen().matches });
   // The button that opens the folded switches, named in the page's language.
   const onAdd = control.onAdd;
@@ -74,7 +56,7 @@ export function makeLayerControl(overlays, counts) {
   return control;
 }
 
-// Puts `counts` (by layer name) into the control's switches, where they changed.
+// Puts `counts` (by layer key) into the control's switches, where they changed.
 export function showLayerCounts(layerControl, counts) {
   for (const span of layerControl.getContainer().querySelectorAll('.layer-count[data-layer]')) {
     const text = counts[span.dataset.layer];

@@ -11,7 +11,7 @@ import { placeAheadWhenIdle } from '../placement/place-ahead.js';
 import { measureLabels } from '../placement/label-boxes.js';
 import { Placement } from '../placement/placement.js';
 import { showBaseMap } from './base-map.js';
-import { layerCounts, makeLayerControl, showLayerCounts } from './layer-control.js';
+import { layerCounts, makeLayerControl, showLayerCounts, switchName } from './layer-control.js';
 import { fitClearOfPanels } from './first-view.js';
 import { MaxZoom, MinZoom, worldPoint } from './map.js';
 import { makePlayerMarker } from './player-marker.js';
@@ -20,18 +20,20 @@ import { makePlayerMarker } from './player-marker.js';
 const RevealZoom = MaxZoom - 2;
 
 // The placement and the layers of one world, on `map`; `matches` (a byte per island, or
-// null for all) lets only some islands take room for labels; `counts` are the layers'
-// counts for the layer control.
-function buildLayers(map, mapElement, world, matches, counts) {
+// null for all) lets only some islands take room for labels; `added` are the layers the
+// page's features add to the control, after the world's own; countsOf(entries) gives the
+// switches' counts by key.
+function buildLayers(map, mapElement, world, matches, added, countsOf) {
   const metrics = labelMetrics(map.getPane('markerPane'));
   const labels = measureLabels(world, metrics);
   metrics.done();
   const placement = new Placement(world, labels, MinZoom, MaxZoom);
   if (matches) placement.include(matches);
   const layers = makeLayers(map, world, placement, metrics, mapElement);
-  const layerControl = makeLayerControl(layers.overlays, counts).addTo(map);
+  const entries = [...layers.entries(), ...added];
+  const layerControl = makeLayerControl(entries, countsOf(entries)).addTo(map);
   const playerMarker = makePlayerMarker(world.player).addTo(map);
-  return { placement, layers, overlays: layers.overlays, layerControl, playerMarker };
+  return { placement, layers, layerControl, playerMarker };
 }
 
 // The island of `old` (an index into `oldWorld`) found again in `newWorld` by its name and
@@ -54,22 +56,30 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
   // The islands a filter lets through, for a world: one byte per island, or null for all.
   let matchesOf = () => null;
   let matches = null;
-  // The counts of the world's own layers, worked out once for each world and filter.
+  // What the world's layers count, worked out once for each world and filter.
   let counted = null;
-  const ownCounts = () => {
+  const worldCounts = () => {
     if (counted?.world !== world || counted.matches !== matches) {
       counted = { world, matches, counts: layerCounts(world, matches) };
     }
     return counted.counts;
   };
-  let built = buildLayers(map, mapElement, world, matches, ownCounts());
-  // The counts of layers that other parts of the page add to the control, by name.
-  const addedCounts = {};
-  const counts = () => ({ ...ownCounts(), ...addedCounts });
+  // The layers the page's features add to the control ({ key, words, count, layer }): kept
+  // for each new world's control.
+  const added = [];
+  // The switches' counts, by key: a count is its text, or works it out from the world's.
+  const countsOf = (entries) => {
+    const own = worldCounts();
+    const all = {};
+    for (const { key, count } of entries) all[key] = typeof count === 'function' ? count(own) : count;
+    return all;
+  };
+  let built = buildLayers(map, mapElement, world, matches, added, countsOf);
+  const counts = () => countsOf([...built.layers.entries(), ...added]);
   // The layer control draws its list anew from the names it was given; the counts of a
   // filter, and those that changed since, go back in each time.
   const keepCounts = new MutationObserver(() => {
-    if (matches || Object.keys(addedCounts).length > 0) showLayerCounts(built.layerControl, counts());
+    if (matches || added.length > 0) showLayerCounts(built.layerControl, counts());
   });
   const watchControl = () => {
     keepCounts.disconnect();
@@ -103,7 +113,7 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
       } else if (fit?.isValid()) {
         map.fitBounds(fit, { animate: false });
       }
-      built.layers.switchOn(Object.keys(built.overlays));
+      built.layers.switchOn(Object.keys(built.layers.overlays));
       mapElement.dataset.state = state;
       placeAheadOfView();
       firstViewShown = true;
@@ -119,7 +129,6 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
   return {
     map,
     world: () => world,
-    overlays: () => built.overlays,
     layerControl: () => built.layerControl,
     pinnedIsland: () => built.placement.pinned,
     labelsInView: () => built.layers.labels.labelsInView(),
@@ -177,25 +186,34 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
       showLayerCounts(built.layerControl, counts());
     },
     showLayerCounts: () => showLayerCounts(built.layerControl, counts()),
-    // Shows `text` as the count of the layer `name` that another part of the page added.
-    setLayerCount(name, text) {
-      addedCounts[name] = text;
+    // Adds a feature's layer to the layer control, under `key` (its name in every
+    // language) with its `words` and its `count`: the text ("(3)"), or a function of the
+    // world's counts ({ islands, towns, explored, ships }, filter-aware). It stays in the
+    // control of each new world, in its place.
+    addOverlay(key, layer, { words, count }) {
+      added.push({ key, words, count, layer });
+      built.layerControl.addOverlay(layer, switchName(key, words, counts()[key]));
+    },
+    // Shows `text` as the count of the layer `key` that a feature added.
+    setLayerCount(key, text) {
+      const entry = added.find((candidate) => candidate.key === key);
+      if (entry) entry.count = text;
       showLayerCounts(built.layerControl, counts());
     },
 
     // A new world and bitmap in place of the shown ones, keeping the view, the layers
     // switched on and the pinned island (found again by its name and position).
     replaceWorld(newWorld, imageUrl) {
-      const { overlays } = built;
+      const { overlays } = built.layers;
       const switchedOn =
-        new Set(Object.keys(overlays).filter((name) => map.hasLayer(overlays[name])));
+        new Set(Object.keys(overlays).filter((key) => map.hasLayer(overlays[key])));
       const pinned = sameIsland(world, built.placement.pinned, newWorld);
       built.layers.remove();
       built.layerControl.remove();
       built.playerMarker.remove();
       world = newWorld;
       matches = matchesOf(world);
-      built = buildLayers(map, mapElement, world, matches, ownCounts());
+      built = buildLayers(map, mapElement, world, matches, added, countsOf);
       watchControl();
       if (pinned >= 0) built.placement.pin(pinned);
       built.layers.switchOn([...switchedOn]);
