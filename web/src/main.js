@@ -69,6 +69,9 @@ const controls = addControls(map, shown, () => address.link());
 addLanguageChoice(language, (chosen) => languageInAddress.choose(chosen));
 const picture = addSavePicture(map, mapElement, shown, controls);
 const colours = addDifficultyColours(map, shown);
+// Clicking or tapping the map names what lies there; every feature goes to an island
+// through it.
+const identify = addIdentify(map, shown);
 // The filter and the nearest list go into the top bar, before the search.
 const bar = document.getElementById('top');
 const searchPanel = document.getElementById('search-panel');
@@ -79,38 +82,28 @@ const filtering = addFilter(map, shown, {
   bar, before: searchPanel, legendList: document.querySelector('#legend ul'),
   address, noted: () => notes?.marks() ?? new Map(),
 });
-// The voyage's panel goes into the top bar after the filter; choosing a stop opens its card.
-let openIsland = () => {};
+// The voyage's panel goes into the top bar after the filter.
 const voyage = addVoyage(map, shown, filtering, {
-  bar, before: searchPanel, onChoose: (index) => openIsland(index), address,
+  bar, before: searchPanel, goToIsland: identify.goToIsland, address,
 });
 const languageInAddress = keepLanguageInAddress(address, language);
 notes = addNotes(map, shown, {
-  bar, before: searchPanel, onChoose: (index) => openIsland(index),
+  bar, before: searchPanel, onChoose: identify.openIsland,
   worldName: readWorldName(document), pageNotes: readNotesText(document),
 });
 keepNotesLive(notes.store, (text) => showNotice(map, text));
 notes.onChange(filtering.notesChanged);
 filtering.notesChanged();
 // The card of an island has its voyage button and the player's note.
-const identify = addIdentify(map, shown, {
-  actionsFor(entry) {
-    const parts = [voyage.cardActions(entry), notes.editorFor(entry)].filter(Boolean);
-    if (parts.length === 0) return null;
-    const tools = document.createElement('div');
-    tools.className = 'card-tools';
-    tools.append(...parts);
-    return tools;
-  },
-});
-openIsland = identify.openIsland;
+identify.addCardPart((entry) => voyage.cardActions(entry));
+identify.addCardPart((entry) => notes.editorFor(entry));
 if (bar) {
   addNearestList(shown, filtering, {
-    bar, before: searchPanel, onChoose: identify.openIsland, onAdd: voyage.add,
+    bar, before: searchPanel, goToIsland: identify.goToIsland, onAdd: voyage.add,
   });
 }
 addSearch(shown, {
-  onChoose: identify.openIsland, onAdd: voyage.add, noted: notes.islandsNoted,
+  goToIsland: identify.goToIsland, onAdd: voyage.add, noted: notes.islandsNoted,
   noteOf: notes.noteOf,
 });
 const live = followLive(map, mapElement, shown, {

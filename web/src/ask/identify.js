@@ -17,9 +17,11 @@ const RingMargin = 5;
 const SmallestRing = 18;
 
 // Adds identifying to the world `shown` shows on `map`; the card goes into the map's
-// container. Gives openIsland(index), which opens an island's card (for search and
-// the nearest list), and the card.
-export function addIdentify(map, shown, { actionsFor } = {}) {
+// container. Gives the card, openIsland(index), which opens an island's card,
+// goToIsland(index), the page's one way to go to an island (the map moves there, its
+// labels show and its card opens), and addCardPart(partFor), by which a feature puts
+// its part into a card (partFor(entry) gives an element, or null).
+export function addIdentify(map, shown) {
   let world = null;
   let finder = null;
   const finderOf = () => (finder ??= squareFinder(world, islandGridOf(world)));
@@ -37,10 +39,20 @@ export function addIdentify(map, shown, { actionsFor } = {}) {
   }
   map.on('zoomend', () => { if (ring && ringAt) showRing(ringAt.x, ringAt.y); });
 
+  // The features' parts of a card, in the order they were added.
+  const cardParts = [];
+  const toolsFor = (entry) => {
+    const parts = cardParts.map((partFor) => partFor(entry)).filter(Boolean);
+    if (parts.length === 0) return null;
+    const tools = document.createElement('div');
+    tools.className = 'card-tools';
+    tools.append(...parts);
+    return tools;
+  };
   const card = makeCard(document, () => {
     ring?.remove();
     ring = null;
-  }, actionsFor);
+  }, toolsFor);
   const container = map.getContainer();
   container.append(card.element);
   L.DomEvent.disableClickPropagation(card.element);
@@ -87,10 +99,16 @@ export function addIdentify(map, shown, { actionsFor } = {}) {
     if (event.key === 'Escape' && card.isOpen() && !event.defaultPrevented) card.close();
   });
 
+  const openIsland = (index) => {
+    if (world && index >= 0 && index < world.islands.count) open([{ kind: 'island', index }]);
+  };
   return {
     card,
-    openIsland(index) {
-      if (world && index >= 0 && index < world.islands.count) open([{ kind: 'island', index }]);
+    openIsland,
+    goToIsland(index) {
+      shown.revealIsland(index);
+      openIsland(index);
     },
+    addCardPart: (partFor) => cardParts.push(partFor),
   };
 }

@@ -66,14 +66,13 @@ export function makeNearestList(document, onChoose, onAdd = null) {
 }
 
 // Adds the list to `bar` before `before`, over the world `shown` shows and the islands
-// `filtering` lets through; choosing an island reveals it and calls onChoose(index), its
-// "+" calls onAdd(index).
-export function addNearestList(shown, filtering, { bar, before, onChoose, onAdd }) {
+// `filtering` lets through; choosing an island goes there (goToIsland(index)), its "+"
+// calls onAdd(index).
+export function addNearestList(shown, filtering, { bar, before, goToIsland, onAdd }) {
   const phone = narrowScreen();
   const nearest = makeNearestList(document, (index) => {
     if (phone.matches) nearest.element.open = false;  // leave the map free to see
-    shown.revealIsland(index);
-    onChoose(index);
+    goToIsland(index);
   }, onAdd);
   bar.insertBefore(nearest.element, before ?? null);
 

@@ -6,11 +6,12 @@
 // the islands. The layer draws only squares, on tiles over the map, so it works over the
 // bitmap and over the drawn map alike; the legend shows the scale while it is on.
 import { makeTileLayer, rgba, ShipColour, squaresOf } from './drawn-map.js';
+import { difficultyRange, MissingDifficulty } from '../shared/difficulty.js';
 import { mapPane } from '../shared/panes.js';
 import { t } from '../i18n/i18n.js';
 
 const LayerName = 'Difficulty colours';
-const Missing = -1;
+const Missing = MissingDifficulty;
 const UnknownColour = [160, 160, 160];
 // Viridis at nine evenly spaced points.
 const Viridis = [
@@ -24,19 +25,6 @@ export function scaleColour(t) {
   const low = Math.min(Math.floor(at), Viridis.length - 2);
   const part = at - low;
   return Viridis[low].map((value, i) => Math.round(value + (Viridis[low + 1][i] - value) * part));
-}
-
-// The lowest and highest known difficulty, or null when no island has one.
-export function difficultyRange(islands) {
-  let low = Infinity;
-  let high = -Infinity;
-  for (let i = 0; i < islands.count; i++) {
-    const difficulty = islands.difficulty[i];
-    if (difficulty === Missing) continue;
-    if (difficulty < low) low = difficulty;
-    if (difficulty > high) high = difficulty;
-  }
-  return low <= high ? { low, high } : null;
 }
 
 // Each island's tint, as the tiles store colours.
@@ -105,7 +93,7 @@ export function addDifficultyColours(map, shown) {
   // it is first shown.
   function forWorld(world) {
     let range;
-    const scale = () => (range ??= difficultyRange(world.islands));
+    const scale = () => (range ??= difficultyRange(world.islands, { skipMissing: true }));
     let tints = null;
     const makeTiles = () => {
       const squares = squaresOf(world);

@@ -6,6 +6,8 @@
 // each written only when it narrows the world, so that a link without them shows every
 // island.
 
+import { difficultyRange } from '../shared/difficulty.js';
+
 // What "notes" may ask for: '' (every island), 'any' note, or one mark.
 export const NoteChoices = ['', 'any', 'planned', 'danger', 'treasure', 'done'];
 const noteChoice = (value) => (NoteChoices.includes(value) ? value : '');
@@ -13,17 +15,7 @@ const noteChoice = (value) => (NoteChoices.includes(value) ? value : '');
 // The lowest and highest difficulty of the world's islands, or null when it has none.
 // An island whose save gives no difficulty has -1, which the page shows as such, so it
 // counts here as a difficulty like any other.
-export function difficultySpan(islands) {
-  if (islands.count === 0) return null;
-  let low = Infinity;
-  let high = -Infinity;
-  for (let i = 0; i < islands.count; i++) {
-    const difficulty = islands.difficulty[i];
-    if (difficulty < low) low = difficulty;
-    if (difficulty > high) high = difficulty;
-  }
-  return { low, high };
-}
+export const difficultySpan = (islands) => difficultyRange(islands);
 
 // The filter that lets every island through.
 export function openFilter(span) {

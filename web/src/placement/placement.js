@@ -102,13 +102,6 @@ export class Placement {
     this.reset();
   }
 
-  // The anchor of island `i`'s name at candidate `c`, in world units.
-  nameAnchor(i, c) {
-    const [dx, dy] = SideDirection[NameCandidates[c].side];
-    const { islands } = this.world;
-    return [islands.x[i] + dx * HalfSquare, islands.y[i] + dy * HalfSquare];
-  }
-
   // Puts island `i`'s name at candidate `c`.
   setName(i, c) {
     const id = this.labels.firstName + i, b = id * 4, box = this.nameScratch;

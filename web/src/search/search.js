@@ -96,12 +96,12 @@ function highlightOption(list, input, position) {
 }
 
 // Adds the search to the page, over the islands of `onMap` (the world on the map);
-// onChoose(index) is called with each island chosen, once the map shows it, and
-// onAdd(index) with each island the player adds to the voyage from the results.
+// goToIsland(index) goes to each island chosen, and onAdd(index) is called with each
+// island the player adds to the voyage from the results.
 // noted(query) gives the islands whose notes hold the query, found after those whose
 // names do; noteOf(index) an island's note ({ text } or null).
 export function addSearch(onMap, {
-  onChoose = () => {}, onAdd = null, noted = () => [], noteOf = () => null,
+  goToIsland = () => {}, onAdd = null, noted = () => [], noteOf = () => null,
 } = {}) {
   const panel = document.getElementById('search-panel');
   const input = document.getElementById('search');
@@ -166,8 +166,7 @@ export function addSearch(onMap, {
     highlight(position);
     setOpen(false);
     if (narrowScreen().matches) panel.open = false;  // leave the map free to see
-    onMap.revealIsland(island);
-    onChoose(island);
+    goToIsland(island);
   }
   function add(position) {
     const island = shown[position];

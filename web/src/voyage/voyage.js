@@ -44,9 +44,9 @@ function lostNotice(lost, unread) {
 }
 
 // Adds the voyage over the world `shown` shows on `map`; its panel goes into `bar` before
-// `before`; it keeps its part of the page's `address`. onChoose(index) opens an island's
-// card; filtering.matches() gives the islands the filter shows.
-export function addVoyage(map, shown, filtering, { bar, before, onChoose, address }) {
+// `before`; it keeps its part of the page's `address`. goToIsland(index) goes to an
+// island; filtering.matches() gives the islands the filter shows.
+export function addVoyage(map, shown, filtering, { bar, before, goToIsland, address }) {
   let world = null;
   const voyage = voyageStops(() => world);
   const route = routeLayer(map, () => ({
@@ -110,8 +110,7 @@ export function addVoyage(map, shown, filtering, { bar, before, onChoose, addres
     return {
       choose: (index) => {
         if (phone.matches) panel.element.open = false;  // leave the map free to see
-        shown.revealIsland(index);
-        onChoose(index);
+        goToIsland(index);
       },
       move: (stop, step) => { if (voyage.move(stop, step)) panel.focusStop(stop + step); },
       remove: (stop) => {

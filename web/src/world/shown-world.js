@@ -127,7 +127,6 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
   };
 
   return {
-    map,
     world: () => world,
     layerControl: () => built.layerControl,
     pinnedIsland: () => built.placement.pinned,
