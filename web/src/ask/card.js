@@ -6,6 +6,7 @@
 import { fromPlayerText, offsetBetween } from '../shared/compass.js';
 import { textElement } from '../shared/text-element.js';
 import { t } from '../i18n/i18n.js';
+import { plainName } from '../shared/plain-name.js';
 
 // The most entries a card lists; past them it says "and N more".
 export const MostEntries = 5;
@@ -43,7 +44,7 @@ export function whereText(entry) {
 
 // What the dialog is called: its one name, or the first and how many more.
 function cardLabel({ entries, more }) {
-  const name = (entry) => entry.name.replace(/\s+/g, ' ').trim() || t('card.noName');
+  const name = (entry) => plainName(entry.name);
   const others = entries.length - 1 + more;
   return others === 0 ? name(entries[0]) : t('card.label', { name: name(entries[0]), count: others });
 }

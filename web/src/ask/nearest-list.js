@@ -8,6 +8,7 @@ import { textElement } from '../shared/text-element.js';
 import { makeTopPanel } from '../shared/top-panel.js';
 import { t } from '../i18n/i18n.js';
 import { narrowScreen } from '../shared/phone.js';
+import { plainName } from '../shared/plain-name.js';
 
 const MostNearest = 10;
 
@@ -29,7 +30,7 @@ export function makeNearestList(document, onChoose, onAdd = null) {
     button.type = 'button';
     button.dataset.island = String(index);
     const nameText =
-      textElement('span', 'nearest-name', name.replace(/\s+/g, ' ').trim() || t('card.noName'));
+      textElement('span', 'nearest-name', plainName(name));
     const offsetPart = textElement('span', 'nearest-offset', offsetText(offset));
     const difficultyPart = textElement('span', 'nearest-difficulty', String(difficulty));
     difficultyPart.title = t('nearest.difficulty');

@@ -10,10 +10,8 @@ import { drawBitmapOf } from './bitmap-stand-in.js';
 import { composeView } from './compose.js';
 import { pictureFileName } from './file-name.js';
 import { t } from '../i18n/i18n.js';
+import { download } from '../shared/download.js';
 
-// How long the picture's blob: address outlives the download's start, in milliseconds:
-// the browser reads the picture from it once the download has begun.
-const KeepAddress = 10000;
 const SavedShownFor = 4000;
 const FailureShownFor = 15000;
 
@@ -36,17 +34,6 @@ function pngOf(canvas) {
   return new Blob([bytes], { type: 'image/png' });
 }
 
-function download(blob, fileName) {
-  const address = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = address;
-  link.download = fileName;
-  link.hidden = true;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(address), KeepAddress);
-}
 
 // Adds the button to the bar of `controls` (addControls'), for `map` shown in
 // `mapElement` with the world of `shown`. Gives { canvas(), fileName(), save() }: a

@@ -8,8 +8,8 @@ import { makeTopPanel } from '../shared/top-panel.js';
 import { MostStops } from './voyage-stops.js';
 import { offsetText } from '../shared/compass.js';
 import { t } from '../i18n/i18n.js';
+import { plainName } from '../shared/plain-name.js';
 
-const plainName = (name) => (name ?? '').replace(/\s+/g, ' ').trim() || t('card.noName');
 
 
 // The line of one leg: its number and island (a button that goes there), the leg's
