@@ -1,4 +1,4 @@
-// Measures the voyage planner (web/src/voyage/planner.js) in headless Chromium, bundled
+// Measures the voyage planner (web/src/voyage/planner/planner.js) in headless Chromium, bundled
 // alone into a blank page, on random voyages in a 4000 x 4000 world, the stops spread
 // evenly ("uniform") or in archipelagos ("clustered"), the player somewhere inside:
 //   (a) 10 stops: the tour heuristic's mean gap to the optimum (the page plans these
@@ -55,7 +55,7 @@ const Variants = [
 ];
 
 const planner = buildSync({
-  entryPoints: [join(root, 'web', 'src', 'voyage', 'planner.js')], bundle: true,
+  entryPoints: [join(root, 'web', 'src', 'voyage', 'planner', 'planner.js')], bundle: true,
   format: 'iife', globalName: 'voyagePlanner', write: false, logLevel: 'silent',
 }).outputFiles[0].text;
 

@@ -10,7 +10,7 @@
 
 import { addControls } from './controls/controls.js';
 import { showCoordinates } from './ask/coordinates.js';
-import { addDifficultyColours } from './drawn/difficulty-colours.js';
+import { addDifficultyColours } from './colours/difficulty-colours.js';
 import { askedInAddress, keepDrawnMapInAddress, makeDrawnMap, squaresOf } from './drawn/drawn-map.js';
 import { addFilter } from './filter/filtering.js';
 import { addIdentify } from './ask/identify.js';

@@ -6,8 +6,8 @@
 // Usage: node --test voyage-plan.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { planExact } from '../src/voyage/plan-exact.js';
-import { cheapestInsertion, planVoyage, planVoyageInSlices } from '../src/voyage/planner.js';
+import { planExact } from '../src/voyage/planner/plan-exact.js';
+import { cheapestInsertion, planVoyage, planVoyageInSlices } from '../src/voyage/planner/planner.js';
 import { randomVoyage, seededNumbers as seeded } from './voyages.mjs';
 
 // The voyage's length computed here, apart from the planner's own code.

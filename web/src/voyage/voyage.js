@@ -5,8 +5,8 @@
 import { nearestIslands } from '../ask/nearest.js';
 import { islandGridOf } from '../ask/squares-at.js';
 import { showNotice } from '../world/map.js';
-import { cheapestInsertion } from './insertion.js';
-import { planVoyageInSlices } from './planner.js';
+import { cheapestInsertion } from './planner/insertion.js';
+import { planVoyageInSlices } from './planner/planner.js';
 import { routeLayer } from './route-layer.js';
 import { MostStopsInAddress, voyageAddressPart, voyageFromHash } from './voyage-address.js';
 import { voyageLegs } from './voyage-legs.js';

@@ -3,8 +3,8 @@
 // it with, the nearest-neighbour tour. Both keep the free end of an open voyage beside
 // the player, and both give the tour as an Int32Array of its nodes in order.
 
-import { nearestIslands } from '../ask/nearest.js';
-import { PointGrid, pointBounds } from '../placement/point-grid.js';
+import { nearestIslands } from '../../ask/nearest.js';
+import { PointGrid, pointBounds } from '../../placement/point-grid.js';
 import { distanceIn } from './tour-nodes.js';
 
 const StepsBetweenPauses = 1024;

@@ -5,7 +5,7 @@
 // Ships keep their red squares, drawn again over the tints as the map has them above
 // the islands. The layer draws only squares, on tiles over the map, so it works over the
 // bitmap and over the drawn map alike; the legend shows the scale while it is on.
-import { makeTileLayer, rgba, ShipColour, squaresOf } from './drawn-map.js';
+import { makeTileLayer, rgba, ShipColour, squaresOf } from '../drawn/drawn-map.js';
 import { difficultyRange, MissingDifficulty } from '../shared/difficulty.js';
 import { mapPane } from '../shared/panes.js';
 import { t } from '../i18n/i18n.js';
