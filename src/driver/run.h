@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/command_line.h"
-#include "live/server.h"
+#include "page/map_failure.h"
 
 namespace tlmaper {
 

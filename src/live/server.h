@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "page/map_failure.h"
+
 namespace tlmaper {
 
 // One map as served: the page and the bitmap, and the bitmap's file name, under which
@@ -38,13 +40,6 @@ int LiveServerPort(const LiveServer& server);
 // A new map: served from now on, and announced to every open page. Its player's position
 // joins the path sailed when the player moved.
 void PublishMap(LiveServer& server, LiveMap map);
-
-// What a map of the latest save failed at.
-enum class MapFailure {
-  Read,   // the save could not be read (half-written, broken, not a save)
-  Draw,   // its map is too large to draw
-  Write,  // the bitmap or the page could not be written
-};
 
 // The latest save could not be mapped: the last map stays, and the pages say what failed.
 void PublishFailedMap(LiveServer& server, MapFailure failure);
