@@ -6,20 +6,14 @@
 // whole CSS pixels, so the text is as sharp as the page's own. During a zoom animation
 // the tiles scale with the map; the new zoom's tiles take their place at its end.
 
-import { Slack } from '../placement/label-boxes.js';
-import { PointGrid } from '../placement/point-grid.js';
-import { labelsInRect } from '../placement/view-query.js';
 import { followPixelRatio, pixelRatio, tileLayer, TileSize } from '../shared/canvas-tiles.js';
 import { mapPane } from '../shared/panes.js';
 import { tileCache } from '../shared/tile-cache.js';
+import { labelsDrawnAt } from './drawn-places.js';
 import { HaloReach, labelSprites } from './label-sprites.js';
 
 // Tiles kept once off the map, so that zooming back and forth draws nothing again.
 const CachedTiles = 64;
-
-// From this many zoom levels below the highest on, every town and explored mark shows;
-// below it, only those of islands whose difficulty shows.
-const ExactMarkLevels = 1;
 
 // The drawn labels of one world and its placement. `drawing` and `shownText` come from
 // the label metrics; `settler` holds labels back while the zoom changes fast.
@@ -27,95 +21,28 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
   const { labels } = placement;
   const sprites = labelSprites(drawing);
   const kindsShown = new Set();
-  const box = new Int32Array(4);
   let ratio = pixelRatio();
   const cache = tileCache(CachedTiles);
 
-  const shownNames = new Array(world.islands.count);
-  const { islands } = world;
-  const marked = { town: islands.isTown, explored: islands.isExplored };
-  const markGrids = {};  // kind -> PointGrid of the marked islands, made when first needed
-  const kindOf = (id) =>
-    (id < labels.islands ? 'difficulty' : id < labels.firstName ? 'shipDifficulty' : 'name');
-  const textOf = (id) => {
-    if (id < labels.islands) return String(world.islands.difficulty[id]);
-    if (id < labels.firstName) return String(world.ships.difficulty[id - labels.islands]);
-    const i = id - labels.firstName;
-    shownNames[i] ??= shownText(world.islands.names[i]);
-    return shownNames[i];
-  };
-  // The box of label `id`'s text at `scale`, in whole CSS pixels of the map at that
-  // scale: [left, top, width, height]. Its corner is the nearest whole pixel to where
-  // the placement puts the text, at most half a pixel off: the slack around every box
-  // takes that up, so that boxes the placement keeps apart never overlap when drawn.
-  const textBox = (id, scale) => {
-    const b = id * 4;
-    const x = placement.anchorX[id] * scale;
-    const y = placement.anchorY[id] * scale;
-    box[0] = Math.round(x + placement.boxes[b] + Slack);
-    box[1] = Math.round(y + placement.boxes[b + 1] + Slack);
-    box[2] = Math.ceil(placement.boxes[b + 2] - placement.boxes[b] - 2 * Slack - 1e-6);
-    box[3] = Math.ceil(placement.boxes[b + 3] - placement.boxes[b + 1] - 2 * Slack - 1e-6);
-    return box;
-  };
-  // The labels shown at `zoom` whose drawing reaches into the rectangle (x0, y0)-(x1, y1)
-  // of the map's pixels at that zoom; calls visit(id, box) for each.
+  const where = labelsDrawnAt(world, placement, shownText);
+  const { kindOf } = where;
+  // The labels of the kinds shown at `zoom` whose drawing reaches into the rectangle
+  // (x0, y0)-(x1, y1) of the map's pixels at that zoom; calls visit(id, box) for each.
   const forEachDrawn = (zoom, x0, y0, x1, y1, visit) => {
-    const scale = 2 ** zoom;
-    for (const id of labelsInRect(placement, zoom, x0 - HaloReach, y0 - HaloReach,
-      x1 + HaloReach, y1 + HaloReach)) {
-      if (kindsShown.has(kindOf(id))) visit(id, textBox(id, scale));
-    }
+    where.forEachLabel(zoom, x0, y0, x1, y1, (id, box) => {
+      if (kindsShown.has(kindOf(id))) visit(id, box);
+    });
   };
-
-  // The marks of `kind` that show at `zoom` and reach into the rectangle (x0, y0)-(x1,
-  // y1) of the map's pixels at that zoom; calls visit(island, x, y) for each, (x, y) its
-  // point in whole pixels.
+  // The marks of `kind`, where that kind is shown.
   const forEachMark = (kind, zoom, x0, y0, x1, y1, visit) => {
-    if (!kindsShown.has(kind)) return;
-    const scale = 2 ** zoom, reach = sprites.mark(kind, ratio).reach;
-    const marks = marked[kind];
-    const at = (i) => visit(i, Math.round(islands.x[i] * scale), Math.round(islands.y[i] * scale));
-    if (zoom >= placement.maxZoom - ExactMarkLevels) {
-      if (!markGrids[kind]) {
-        const members = [];
-        for (let i = 0; i < islands.count; i++) if (marks[i]) members.push(i);
-        markGrids[kind] = new PointGrid(islands.x, islands.y, members, 16, 1 << 16);
-      }
-      // Only the marks of islands the placement includes (a filter's islands).
-      markGrids[kind].forEachIn((x0 - reach - 1) / scale, (y0 - reach - 1) / scale,
-        (x1 + reach + 1) / scale, (y1 + reach + 1) / scale, (i) => {
-          if (placement.includes(i)) at(i);
-        });
-      return;
-    }
-    // Where the difficulty shows, its box lies within the mark.
-    for (const id of labelsInRect(placement, zoom, x0 - reach, y0 - reach, x1 + reach,
-      y1 + reach)) {
-      if (id < labels.islands && marks[id]) at(id);
-    }
+    if (kindsShown.has(kind)) where.forEachMark(kind, sprites.mark(kind, ratio).reach, zoom, x0, y0, x1, y1, visit);
   };
 
   const paint = (canvas, coords) => {
     canvas.width = canvas.height = TileSize * ratio;
-    if (kindsShown.size === 0 || settler.holding(coords.z)) return;
-    // A tile of open sea stays without a drawing context: making one costs time.
-    let context = null;
-    const x0 = coords.x * TileSize, y0 = coords.y * TileSize;
-    const put = (image, left, top) => {
-      context ??= canvas.getContext('2d');
-      context.drawImage(image, (left - x0) * ratio, (top - y0) * ratio);
-    };
-    for (const kind of ['explored', 'town']) {
-      const { canvas: mark, reach } = sprites.mark(kind, ratio);
-      forEachMark(kind, coords.z, x0, y0, x0 + TileSize, y0 + TileSize,
-        (i, x, y) => put(mark, x - reach, y - reach));
+    if (kindsShown.size > 0 && !settler.holding(coords.z)) {
+      paintTile(canvas, coords, ratio, sprites, forEachDrawn, forEachMark, where, labels);
     }
-    forEachDrawn(coords.z, x0, y0, x0 + TileSize, y0 + TileSize, (id, [left, top, w, h]) => {
-      const sprite = sprites.sprite(id < labels.firstName ? 'difficulty' : 'name', textOf(id),
-        w, h, ratio);
-      put(sprite, left - HaloReach, top - HaloReach);
-    });
   };
   // While the zoom settles the tiles stay blank, and are not kept.
   const draw = (coords) => {
@@ -160,9 +87,6 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
     const size = map.getSize();
     return { zoom, x0: origin.x + corner.x, y0: origin.y + corner.y, width: size.x, height: size.y };
   };
-  const inElement = (view) => (item) =>
-    item.right > 0 && item.bottom > 0 && item.left < view.width && item.top < view.height;
-
   // Puts the tiles on the map, or off it, for the kinds shown, or draws them again.
   let changing = false;
   let changed = false;
@@ -203,15 +127,49 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
       stopFollowingRatio();
     },
 
+    ...inViewReports(drawnView, forEachDrawn, forEachMark, where, labels,
+      (kind) => sprites.mark(kind, ratio).reach),
+  };
+}
+
+// Draws the marks and then the labels that reach into the tile at `coords` onto its
+// `canvas`, at `ratio` device pixels to a CSS pixel. A tile of open sea stays without a
+// drawing context: making one costs time.
+function paintTile(canvas, coords, ratio, sprites, forEachDrawn, forEachMark, { textOf }, labels) {
+  let context = null;
+  const x0 = coords.x * TileSize, y0 = coords.y * TileSize;
+  const put = (image, left, top) => {
+    context ??= canvas.getContext('2d');
+    context.drawImage(image, (left - x0) * ratio, (top - y0) * ratio);
+  };
+  for (const kind of ['explored', 'town']) {
+    const { canvas: mark, reach } = sprites.mark(kind, ratio);
+    forEachMark(kind, coords.z, x0, y0, x0 + TileSize, y0 + TileSize,
+      (i, x, y) => put(mark, x - reach, y - reach));
+  }
+  forEachDrawn(coords.z, x0, y0, x0 + TileSize, y0 + TileSize, (id, [left, top, w, h]) => {
+    const sprite = sprites.sprite(id < labels.firstName ? 'difficulty' : 'name', textOf(id),
+      w, h, ratio);
+    put(sprite, left - HaloReach, top - HaloReach);
+  });
+}
+
+// What is drawn inside the map's element, for labelsInView() and marksInView(): `view()`
+// gives the element as a rectangle of the map's pixels ({ zoom, x0, y0, width, height }),
+// or null when nothing is drawn; markReach(kind) how far a mark reaches from its centre.
+function inViewReports(view, forEachDrawn, forEachMark, { kindOf, textOf }, labels, markReach) {
+  const inElement = ({ width, height }) => (item) =>
+    item.right > 0 && item.bottom > 0 && item.left < width && item.top < height;
+  return {
     // Every label drawn at least partly inside the map's element: its kind, the index
     // of its island or ship in the page's lists, its text, and its box, halo included,
     // in CSS pixels from the element's top-left corner.
     labelsInView() {
-      const view = drawnView();
-      if (!view) return [];
-      const { zoom, x0, y0 } = view;
+      const shown = view();
+      if (!shown) return [];
+      const { zoom, x0, y0 } = shown;
       const found = [];
-      forEachDrawn(zoom, x0, y0, x0 + view.width, y0 + view.height, (id, [left, top, w, h]) => {
+      forEachDrawn(zoom, x0, y0, x0 + shown.width, y0 + shown.height, (id, [left, top, w, h]) => {
         const kind = kindOf(id);
         found.push({
           kind,
@@ -224,24 +182,23 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
           bottom: top + h + HaloReach - y0,
         });
       });
-      return found.filter(inElement(view));
+      return found.filter(inElement(shown));
     },
-
     // Every town and explored mark drawn at least partly inside the map's element: its
     // kind ('town' or 'explored'), its island's index and its box, as for labels.
     marksInView() {
-      const view = drawnView();
-      if (!view) return [];
-      const { zoom, x0, y0 } = view;
+      const shown = view();
+      if (!shown) return [];
+      const { zoom, x0, y0 } = shown;
       const found = [];
       for (const kind of ['explored', 'town']) {
-        const { reach } = sprites.mark(kind, ratio);
-        forEachMark(kind, zoom, x0, y0, x0 + view.width, y0 + view.height, (index, x, y) => {
+        const reach = markReach(kind);
+        forEachMark(kind, zoom, x0, y0, x0 + shown.width, y0 + shown.height, (index, x, y) => {
           found.push({ kind, index, left: x - reach - x0, top: y - reach - y0,
             right: x + reach - x0, bottom: y + reach - y0 });
         });
       }
-      return found.filter(inElement(view));
+      return found.filter(inElement(shown));
     },
   };
 }
