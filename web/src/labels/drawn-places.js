@@ -3,7 +3,7 @@
 // label tiles draw from it, and labelsInView() and marksInView() report from it, so what
 // the page says is where it draws.
 import { Slack } from '../placement/label-boxes.js';
-import { PointGrid } from '../placement/point-grid.js';
+import { PointGrid } from '../shared/point-grid.js';
 import { labelsInRect } from '../placement/view-query.js';
 import { HaloReach } from './label-sprites.js';
 

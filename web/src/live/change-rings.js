@@ -2,10 +2,11 @@
 // around each (dashed where the island is gone), on canvas tiles in a pane over the
 // markers and under the notes and labels, clear over the sea, the islands and their
 // difficulty colours alike.
-import { PointGrid } from '../placement/point-grid.js';
-import { canvasTiles, drawingPane, TileSize } from '../shared/canvas-tiles.js';
+import { PointGrid } from '../shared/point-grid.js';
+import { canvasTiles, TileSize } from '../shared/canvas-tiles.js';
+import { HalfSquare } from '../shared/island-square.js';
+import { mapPane } from '../shared/panes.js';
 
-const HalfSquare = 2.25;
 const Ring = '#ff9f1c';
 const Casing = 'rgba(20, 8, 0, 0.9)';
 const RingWidth = 3;
@@ -17,7 +18,7 @@ const radiusAt = (zoom) => Math.max(HalfSquare * 2 ** zoom * Math.SQRT2 + 8, 20)
 // The layer on `map`. Gives { layer, show(rings) }, `rings` being { x, y, gone } (a byte
 // per ring) of typed arrays, or null for none.
 export function changeRings(map) {
-  const pane = drawingPane(map, 'changePane', 605);
+  const pane = mapPane(map, 'changePane');
   let rings = null;
   let grid = null;
   const paint = (context, { x, y, z }) => {

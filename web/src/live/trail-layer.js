@@ -1,7 +1,8 @@
 // The path sailed on the map: canvas tiles in a pane of their own, over the map and
 // the difficulty colours and under the voyage (500) and the labels, drawn at the
 // screen's pixel ratio. The layer is the "Path sailed" switch of the layer control.
-import { canvasTiles, drawingPane, TileSize } from '../shared/canvas-tiles.js';
+import { canvasTiles, TileSize } from '../shared/canvas-tiles.js';
+import { mapPane } from '../shared/panes.js';
 import { drawTrail, TrailReach } from './trail-drawing.js';
 
 // The path at `zoom`: its points in pixels of the zoom, and its legs by the tiles they
@@ -33,7 +34,7 @@ function trailAt(path, zoom) {
 // The layer on `map`; trail() gives the points [{ x, y }], oldest first. Gives { layer,
 // redraw() }.
 export function trailLayer(map, trail) {
-  const pane = drawingPane(map, 'trailPane', 480);
+  const pane = mapPane(map, 'trailPane');
   let byZoom = new Map();  // zoom -> the path at that zoom
   const at = (zoom) => {
     if (!byZoom.has(zoom)) byZoom.set(zoom, trailAt(trail(), zoom));

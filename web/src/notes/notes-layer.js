@@ -2,11 +2,12 @@
 // (the voyage's badge takes the left), drawn on canvas tiles at the screen's pixel ratio
 // in a pane over the town and explored marks and under the labels. The layer is the "My
 // notes" switch of the layer control.
-import { PointGrid } from '../placement/point-grid.js';
-import { canvasTiles, drawingPane, TileSize } from '../shared/canvas-tiles.js';
+import { PointGrid } from '../shared/point-grid.js';
+import { canvasTiles, TileSize } from '../shared/canvas-tiles.js';
 import { drawNoteSymbol, SymbolRadius } from './note-symbols.js';
+import { HalfSquare } from '../shared/island-square.js';
+import { mapPane } from '../shared/panes.js';
 
-const HalfSquare = 2.25;
 // The symbol's centre from its island's point at `zoom`, in CSS pixels right and up.
 const symbolOffset = (zoom) => Math.round(Math.min(Math.max(HalfSquare * 2 ** zoom + 9, 13), 22));
 const Reach = SymbolRadius + 22 + 4;
@@ -14,7 +15,7 @@ const Reach = SymbolRadius + 22 + 4;
 // The layer on `map`; noted() gives { islands, marks: Map island -> mark } of the world
 // shown. Gives { layer, redraw(), marksInView() }.
 export function notesLayer(map, noted) {
-  const pane = drawingPane(map, 'notePane', 610);
+  const pane = mapPane(map, 'notePane');
   let grid = null;
   const gridOf = () => {
     if (grid) return grid;

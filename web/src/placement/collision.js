@@ -2,7 +2,7 @@
 // some zoom from a level up to the highest.
 
 import { HalfSquare } from './label-boxes.js';
-import { PointGrid } from './point-grid.js';
+import { PointGrid } from '../shared/point-grid.js';
 
 const CollisionCell = 64;     // pixels
 const MostCollisionCells = 1 << 20;

@@ -10,9 +10,7 @@ export const Slack = 0.5;
 // Space between a name and its island's difficulty, in screen pixels: at least the
 // slack of both, so that the two never stand in each other's way.
 export const NameGap = 2 * Slack;
-// Half the side of an island's square, in world units: the bitmap draws a record at
-// world (x, y) as the 9 x 9 pixels around pixel (2x, 2y).
-export const HalfSquare = 2.25;
+export { HalfSquare } from '../shared/island-square.js';
 // Half the side of the room the player's marker takes, in screen pixels: the marker (16
 // pixels across) and the halo of a label beside it.
 export const PlayerHalfSide = 8 + 3;

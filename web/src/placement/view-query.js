@@ -1,7 +1,7 @@
 // The view query: the labels shown at a zoom whose boxes reach into a rectangle of the
 // screen, found through a grid of the level's anchors.
 
-import { PointGrid } from './point-grid.js';
+import { PointGrid } from '../shared/point-grid.js';
 
 const ViewCell = 256;         // pixels
 const MostViewCells = 1 << 16;

@@ -134,5 +134,3 @@ export function pixelTiles(fill, options, keep = 100) {
   return tileLayer((coords) => cache.take(coords, draw), options);
 }
 
-// The pane `name` on `map` (its place is in the table of panes).
-export { mapPane as drawingPane } from './panes.js';

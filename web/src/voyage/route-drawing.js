@@ -3,10 +3,9 @@
 // to hold one, and at each stop a numbered badge up and to the left of its square, clear
 // of the island's own difficulty. Where badges would overlap at a zoom, the earlier stop
 // keeps its number and the later one shows a dot.
+import { HalfSquare } from '../shared/island-square.js';
 
 export const BadgeRadius = 8;
-// Half an island's square, in world units.
-const HalfSquare = 2.25;
 
 // The badge's centre from the stop's point at `zoom`, in CSS pixels up and to the left:
 // clear of the square and the town and explored marks around it while they are small,

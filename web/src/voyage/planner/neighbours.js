@@ -4,7 +4,7 @@
 // grid of cells, looking through ever wider rings of cells around the node until no
 // nearer node can remain outside them.
 
-import { PointGrid } from '../../placement/point-grid.js';
+import { PointGrid } from '../../shared/point-grid.js';
 
 const Nearest = 8;
 const PerQuadrant = 2;

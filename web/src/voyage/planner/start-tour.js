@@ -4,7 +4,7 @@
 // the player, and both give the tour as an Int32Array of its nodes in order.
 
 import { nearestIslands } from '../../ask/nearest.js';
-import { PointGrid, pointBounds } from '../../placement/point-grid.js';
+import { PointGrid, pointBounds } from '../../shared/point-grid.js';
 import { distanceIn } from './tour-nodes.js';
 
 const StepsBetweenPauses = 1024;
