@@ -2,30 +2,19 @@
 // switch), the panel in the top bar, the voyage kept in the address, and the planner
 // that puts the stops in their shortest order. It holds across a live page's new worlds:
 // the stops are found again by their positions.
-import { nearestIslands } from '../ask/nearest.js';
-import { islandGridOf } from '../ask/squares-at.js';
 import { showNotice } from '../world/map.js';
 import { cheapestInsertion } from './planner/insertion.js';
-import { planVoyageInSlices } from './planner/planner.js';
 import { routeLayer } from './route-layer.js';
 import { MostStopsInAddress, voyageAddressPart, voyageFromHash } from './voyage-address.js';
 import { voyageLegs } from './voyage-legs.js';
 import { makeVoyagePanel } from './voyage-panel.js';
 import { voyageStops } from './voyage-stops.js';
+import { voyageCardPart } from './voyage-card.js';
+import { planThrough, voyagePlanning } from './voyage-planning.js';
 import { t } from '../i18n/i18n.js';
 import { narrowScreen } from '../shared/phone.js';
 
 const LayerName = 'Voyage';
-
-// A pure plan from the player of `world` through the islands `indices`: { order (the
-// same indices, in the voyage's order), distance }.
-export async function planThrough(world, indices, { returnHome = false } = {}) {
-  const list = Array.from(indices);
-  const xs = Float64Array.from(list, (i) => world.islands.x[i]);
-  const ys = Float64Array.from(list, (i) => world.islands.y[i]);
-  const { order, distance } = await planVoyageInSlices(world.player, xs, ys, { returnHome });
-  return { order: Array.from(order, (k) => list[k]), distance };
-}
 
 // What the notice says of a link's voyage that does not wholly fit this save.
 function lostNotice(lost, unread) {
@@ -52,9 +41,10 @@ export function addVoyage(map, shown, filtering, { bar, before, goToIsland, addr
   const route = routeLayer(map, () => ({
     player: world.player, stops: voyage.found(), home: voyage.returnHome(),
   }));
-  let planning = false;
   const phone = narrowScreen();
   const panel = makeVoyagePanel(document, panelActions());
+  const planner = voyagePlanning(voyage, panel, () => world,
+    { refresh: () => showVoyage(), matches: () => filtering.matches() });
   if (bar) bar.insertBefore(panel.element, before ?? null);
   panel.element.addEventListener('toggle', showVoyage);
 
@@ -75,7 +65,7 @@ export function addVoyage(map, shown, filtering, { bar, before, goToIsland, addr
     const matches = filtering.matches();
     const filtered = matches ? matches.reduce((sum, m) => sum + m, 0) : 0;
     panel.show(view, voyage.missing(), {
-      returnHome: voyage.returnHome(), filtered, planning,
+      returnHome: voyage.returnHome(), filtered, planning: planner.planning(),
     });
     shown.setLayerCount(LayerName, t('layers.count', { count: voyage.stops().length }));
   }
@@ -120,44 +110,9 @@ export function addVoyage(map, shown, filtering, { bar, before, goToIsland, addr
       removeMissing: (k) => voyage.remove(voyage.found().length + k),
       setReturnHome: (on) => voyage.setReturnHome(on),
       clear: () => { voyage.clear(); panel.say(t('voyage.cleared')); },
-      plan: () => planStops(),
-      addFiltered: () => addFiltered(),
+      plan: () => planner.planStops(),
+      addFiltered: () => planner.addFiltered(),
     };
-  }
-
-  // Puts the found stops in their shortest order, a slice at a time.
-  async function planStops() {
-    const found = voyage.found();
-    if (planning || found.length < 2) return;
-    planning = true;
-    showVoyage();
-    panel.say(t('voyage.planning'));
-    const before = voyageLegs(world.islands, world.player, found, voyage.returnHome()).total;
-    const planned = world;
-    const indices = found.map((stop) => stop.index);
-    const { order } = await planThrough(world, indices, { returnHome: voyage.returnHome() });
-    planning = false;
-    // Stops added, removed or moved meanwhile: the plan is of another voyage.
-    const sameStops = (stops) => stops.length === indices.length &&
-      [...stops.map((stop) => stop.index)].sort().join() === [...indices].sort().join();
-    if (world !== planned || !sameStops(voyage.found())) return showVoyage();
-    const place = new Map(indices.map((index, k) => [index, k]));
-    voyage.reorder(order.map((index) => place.get(index)));
-    const after = voyageLegs(world.islands, world.player, voyage.found(), voyage.returnHome()).total;
-    panel.say(t('voyage.planned', { after, before }));
-  }
-
-  // Adds the islands the filter shows, the nearest first while there is room; then plans.
-  async function addFiltered() {
-    const matches = filtering.matches();
-    if (!matches) return;
-    const room = voyage.room();
-    const accepts = (i) => matches[i] === 1 && !voyage.has(i);
-    const { islands, player } = world;
-    const nearest = nearestIslands(islandGridOf(world), islands.x, islands.y, player, accepts, room);
-    const added = voyage.addAll(nearest);
-    panel.say(t('voyage.added', { count: added }));
-    await planStops();
   }
 
   return {
@@ -181,26 +136,7 @@ export function addVoyage(map, shown, filtering, { bar, before, goToIsland, addr
     onChange: (listener) => voyage.onChange(listener),
     stops: () => voyage.found().map((stop) => stop.index),
     // The card's button for an island entry: add it to the voyage, or take it out.
-    cardActions(entry) {
-      if (entry.kind !== 'island') return null;
-      const actions = document.createElement('div');
-      actions.className = 'card-actions';
-      const toggle = document.createElement('button');
-      toggle.type = 'button';
-      toggle.className = 'card-voyage';
-      const label = () => {
-        const stop = this.stopOf(entry.index);
-        toggle.textContent = stop >= 0 ? t('voyage.cardStop', { number: stop + 1 }) : t('voyage.cardAdd');
-      };
-      toggle.addEventListener('click', () => {
-        if (this.stopOf(entry.index) >= 0) this.remove(entry.index);
-        else this.add(entry.index);
-        label();
-      });
-      label();
-      actions.append(toggle);
-      return actions;
-    },
+    cardActions(entry) { return voyageCardPart(entry, this); },
     plan: (indices, options) => planThrough(world, indices, options),
     stopsInView: () => route.stopsInView(),
   };
