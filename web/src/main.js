@@ -58,7 +58,9 @@ function readWorld() {
 
 const address = pageAddress();
 const drawnAsked = askedInAddress(address.hash());
-const shown = showWorld(map, mapElement, readWorld(), { imageName, drawnAsked });
+const shown = showWorld(map, mapElement, readWorld(), {
+  imageName, drawnAsked, legend: document.getElementById('legend'),
+});
 // The address keeps the view, then "map=drawn" once asked for, then the filter, the
 // voyage and the language once asked for, each registered by its feature in that order.
 const view = followViewInAddress(map, mapElement, address);

@@ -12,6 +12,7 @@ import { measureLabels } from '../placement/label-boxes.js';
 import { Placement } from '../placement/placement.js';
 import { showBaseMap } from './base-map.js';
 import { layerCounts, makeLayerControl, showLayerCounts, switchName } from './layer-control.js';
+import { featureOverlays, keepCountsShown } from './feature-overlays.js';
 import { fitClearOfPanels } from './first-view.js';
 import { MaxZoom, MinZoom, worldPoint } from './map.js';
 import { makePlayerMarker } from './player-marker.js';
@@ -48,10 +49,23 @@ function sameIsland(oldWorld, old, newWorld) {
   return -1;
 }
 
+// Sets the first view: `asked` ({ center, zoom }) when the address gives one, else `fit`
+// (the islands' and ships' bounds when `markers`, kept clear of the open `panels`).
+function setFirstView(map, mapElement, asked, fit, { markers, worldBounds, panels }) {
+  if (asked) {
+    map.setView(asked.center, asked.zoom, { animate: false });
+  } else if (markers && fit.isValid()) {
+    fitClearOfPanels(map, mapElement, fit, worldBounds, panels);
+  } else if (fit?.isValid()) {
+    map.fitBounds(fit, { animate: false });
+  }
+}
+
 // Shows `firstWorld` on `map`. `imageName` is the bitmap's file name beside the page;
-// `drawnAsked` whether the address asks for the drawn map. Call start(initialView) once
+// `drawnAsked` whether the address asks for the drawn map; `legend` is the legend's panel,
+// which the first view keeps clear of. Call start(initialView) once
 // every feature is on the map.
-export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }) {
+export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked, legend }) {
   let world = firstWorld;
   // The islands a filter lets through, for a world: one byte per island, or null for all.
   let matchesOf = () => null;
@@ -64,28 +78,13 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
     }
     return counted.counts;
   };
-  // The layers the page's features add to the control ({ key, words, count, layer }): kept
-  // for each new world's control.
-  const added = [];
-  // The switches' counts, by key: a count is its text, or works it out from the world's.
-  const countsOf = (entries) => {
-    const own = worldCounts();
-    const all = {};
-    for (const { key, count } of entries) all[key] = typeof count === 'function' ? count(own) : count;
-    return all;
-  };
-  let built = buildLayers(map, mapElement, world, matches, added, countsOf);
-  const counts = () => countsOf([...built.layers.entries(), ...added]);
-  // The layer control draws its list anew from the names it was given; the counts of a
-  // filter, and those that changed since, go back in each time.
-  const keepCounts = new MutationObserver(() => {
-    if (matches || added.length > 0) showLayerCounts(built.layerControl, counts());
-  });
-  const watchControl = () => {
-    keepCounts.disconnect();
-    keepCounts.observe(built.layerControl.getContainer(), { childList: true, subtree: true });
-  };
-  watchControl();
+  const features = featureOverlays(worldCounts);
+  const countsOf = features.countsOf;
+  let built = buildLayers(map, mapElement, world, matches, features.entries(), countsOf);
+  const counts = () => countsOf([...built.layers.entries(), ...features.entries()]);
+  const showCounts = () => showLayerCounts(built.layerControl, counts());
+  const keepCounts = keepCountsShown(() => matches || features.entries().length > 0, showCounts);
+  keepCounts.watch(built.layerControl);
 
   const worldCallbacks = [];
   // What waits for the first view to be shown.
@@ -103,16 +102,9 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
     // the address asks for it; the bitmap's size follows from the islands.
     drawInstead: drawnAsked || tooLargeForBitmap(mapSize(world)),
     onFirst(bounds, state, { markers = false } = {}) {
-      const asked = initialView();
-      const fit = bounds ?? base.worldBounds();
-      if (asked) {
-        map.setView(asked.center, asked.zoom, { animate: false });
-      } else if (markers && fit.isValid()) {
-        fitClearOfPanels(map, mapElement, fit, base.worldBounds(), [
-          built.layerControl.getContainer(), document.getElementById('legend')]);
-      } else if (fit?.isValid()) {
-        map.fitBounds(fit, { animate: false });
-      }
+      setFirstView(map, mapElement, initialView(), bounds ?? base.worldBounds(), {
+        markers, worldBounds: base.worldBounds(), panels: [built.layerControl.getContainer(), legend],
+      });
       built.layers.switchOn(Object.keys(built.layers.overlays));
       mapElement.dataset.state = state;
       placeAheadOfView();
@@ -182,22 +174,21 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
       matches = matchesOf(world);
       built.placement.include(matches);
       refreshLabels();
-      showLayerCounts(built.layerControl, counts());
+      showCounts();
     },
-    showLayerCounts: () => showLayerCounts(built.layerControl, counts()),
+    showLayerCounts: showCounts,
     // Adds a feature's layer to the layer control, under `key` (its name in every
     // language) with its `words` and its `count`: the text ("(3)"), or a function of the
     // world's counts ({ islands, towns, explored, ships }, filter-aware). It stays in the
     // control of each new world, in its place.
     addOverlay(key, layer, { words, count }) {
-      added.push({ key, words, count, layer });
+      features.add({ key, words, count, layer });
       built.layerControl.addOverlay(layer, switchName(key, words, counts()[key]));
     },
     // Shows `text` as the count of the layer `key` that a feature added.
     setLayerCount(key, text) {
-      const entry = added.find((candidate) => candidate.key === key);
-      if (entry) entry.count = text;
-      showLayerCounts(built.layerControl, counts());
+      features.setCount(key, text);
+      showCounts();
     },
 
     // A new world and bitmap in place of the shown ones, keeping the view, the layers
@@ -212,8 +203,8 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked }
       built.playerMarker.remove();
       world = newWorld;
       matches = matchesOf(world);
-      built = buildLayers(map, mapElement, world, matches, added, countsOf);
-      watchControl();
+      built = buildLayers(map, mapElement, world, matches, features.entries(), countsOf);
+      keepCounts.watch(built.layerControl);
       if (pinned >= 0) built.placement.pin(pinned);
       built.layers.switchOn([...switchedOn]);
       base.replace(imageUrl);
