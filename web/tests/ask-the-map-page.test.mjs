@@ -10,9 +10,7 @@ import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import {
-  browserForTests, makeExamplePage, makePage, readShots, webDirectory,
-} from './page-harness.mjs';
+import { browserForTests, makeExamplePage, makePage, readShots, webDirectory, tilesSettled } from './page-harness.mjs';
 
 const tests = browserForTests();
 let examplePage;
@@ -257,11 +255,11 @@ test('the veil dims only the squares the filter leaves out, over the bitmap and 
       await page.evaluate(([x, y]) => tlmaper.map.setView(tlmaper.worldPoint(x, y), 1, { animate: false }),
         [(inside.x + outside.x) / 2, (inside.y + outside.y) / 2]);
       const points = [await screenPoint(page, inside), await screenPoint(page, outside)];
-      await page.waitForTimeout(400);
+      await tilesSettled(page);
       const filtered = await coloursAt(page, points);
       await page.evaluate(() => { location.hash = '#z=1'; });
       await page.waitForFunction(() => !document.querySelector('.legend-filter'));
-      await page.waitForTimeout(400);
+      await tilesSettled(page);
       const plain = await coloursAt(page, points);
       if (!colours) assert.deepEqual(plain, [[255, 255, 0], [255, 255, 0]]);
       assert.ok(near(filtered[0], plain[0]), `colours ${colours}: a matching square keeps ${plain[0]}`);

@@ -14,9 +14,7 @@ import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { readBitmap } from './bitmap.mjs';
 import { gridWorld, saveXml } from './worlds.mjs';
-import {
-  binary, browserForTests, makePage, makeExamplePage, openPage, readShots, scratch,
-} from './page-harness.mjs';
+import { binary, browserForTests, makePage, makeExamplePage, openPage, readShots, scratch, tilesSettled } from './page-harness.mjs';
 
 const tests = browserForTests();
 
@@ -36,7 +34,7 @@ const MapOnly = '.leaflet-marker-pane, .leaflet-label-pane, .leaflet-control-con
 
 // Waits for the map to settle (tiles fade in), then gives a PNG screenshot in base 64.
 async function mapShot(page) {
-  await page.waitForTimeout(400);
+  await tilesSettled(page);
   return (await page.screenshot()).toString('base64');
 }
 

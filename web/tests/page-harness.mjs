@@ -165,3 +165,13 @@ export async function seriousAxeViolations(page) {
       .map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target).join(' ')}`);
   });
 }
+
+// Waits until every tile on the map is loaded and shown fully (tiles fade in), and two
+// frames more: what a screenshot then shows is what the page has drawn.
+export async function tilesSettled(page) {
+  await page.waitForFunction(() => [...document.querySelectorAll('#map .leaflet-tile')]
+    .every((tile) => tile.classList.contains('leaflet-tile-loaded') &&
+                     getComputedStyle(tile).opacity === '1'));
+  await page.evaluate(() => new Promise((done) =>
+    requestAnimationFrame(() => requestAnimationFrame(done))));
+}

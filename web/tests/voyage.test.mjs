@@ -8,9 +8,7 @@
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import {
-  browserForTests, makeExamplePage, makePage, readShots, webDirectory,
-} from './page-harness.mjs';
+import { browserForTests, makeExamplePage, makePage, readShots, webDirectory, tilesSettled } from './page-harness.mjs';
 import { uniformWorld } from './worlds.mjs';
 
 const tests = browserForTests();
@@ -151,7 +149,7 @@ test('a player plans a voyage: card, nearest, search, panel, address, link, rout
     // The route on screen: its badges are drawn where the page says, numbered in order.
     await page.click('#voyage-panel summary');
     await page.evaluate(() => tlmaper.map.fitBounds(tlmaper.worldBounds(), { animate: false }));
-    await page.waitForTimeout(300);
+    await tilesSettled(page);
     const badges = await page.evaluate(() => tlmaper.voyage.stopsInView());
     assert.deepEqual(badges.map((badge) => badge.number).filter(Boolean), [1, 2, 3]);
     const withRoute = (await page.screenshot()).toString('base64');
