@@ -11,6 +11,7 @@ import { squaresOf } from '../drawn/drawn-map.js';
 import { mapPane } from '../shared/panes.js';
 import { makeVeil } from './veil.js';
 import { t } from '../i18n/i18n.js';
+import { signal } from '../shared/signal.js';
 
 // Adds the filter over the world `shown` shows on `map`; its control goes into `bar`
 // before `before`; it keeps its part of the page's `address`. noted() gives the marks of
@@ -25,7 +26,7 @@ export function addFilter(map, shown, { bar, before, legendList, address, noted 
   let filter = null;
   let matching = { matches: null, count: 0 };
   let veil = null;
-  const listeners = [];
+  const changed = signal();
 
   // The filter as it stands for `newWorld`: carried over from the world before.
   function adopt(newWorld) {
@@ -63,7 +64,7 @@ export function addFilter(map, shown, { bar, before, legendList, address, noted 
     }
     shown.showLayerCounts();
     address.write();
-    for (const listener of listeners) listener();
+    changed.emit();
   }
 
   // Puts `asked` in place, fitted to the world, unless it is the filter shown.
@@ -110,6 +111,6 @@ export function addFilter(map, shown, { bar, before, legendList, address, noted 
       showFilter();
     },
     matches: () => matching.matches,
-    onChange: (callback) => listeners.push(callback),
+    onChange: changed.on,
   };
 }

@@ -5,6 +5,7 @@
 // or pasted into an open page, or reached with Back and Forward, is read once and every
 // part is applied from it, a part it leaves out included (then that part's default); the
 // page then writes the whole address once, when a feature says it changed.
+import { signal } from '../shared/signal.js';
 
 // The values of `hash` ("#a=1&b=2") under `keys`, sorted, as text: two hashes that say
 // the same of those keys give the same text.
@@ -60,13 +61,13 @@ export function pageAddress() {
     }
   }
 
-  const listeners = [];
+  const newHash = signal();
   window.addEventListener('hashchange', () => {
     const hash = location.hash;
     const isOwn = hash === ownHash;
     ownHash = null;
     if (isOwn) return;
-    for (const listener of listeners) listener();
+    newHash.emit();
     applying = true;
     try {
       for (const part of parts) part.apply(hash);
@@ -83,7 +84,7 @@ export function pageAddress() {
     hash: () => location.hash,
     write,
     // Calls listener() when a new hash is to be applied, before its parts are.
-    onNewHash: (listener) => listeners.push(listener),
+    onNewHash: newHash.on,
     // The page's address with `hash` (the hash of what is shown when left out).
     link: (hash = composed() ?? '') => location.href.replace(/#.*$/, '') + hash,
   };

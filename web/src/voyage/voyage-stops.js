@@ -3,6 +3,8 @@
 // are found again in a new save of the same world; a stop whose island is not in the save
 // shown stays in the voyage (and in its address) and is listed as missing, never dropped.
 
+import { signal } from '../shared/signal.js';
+
 // The most stops a voyage holds: the panel says so.
 export const MostStops = 1000;
 
@@ -30,8 +32,8 @@ export function voyageStops(world) {
   let returnHome = false;
   let taken = new Uint8Array(0);
   let byPosition = null;
-  const listeners = [];
-  const changed = () => { for (const listener of listeners) listener(); };
+  const changes = signal();
+  const changed = () => changes.emit();
 
   // Finds each stop's island in the world shown.
   function resolve() {
@@ -55,7 +57,7 @@ export function voyageStops(world) {
     returnHome: () => returnHome,
     has: (index) => taken[index] === 1,
     room: () => MostStops - stops.length,
-    onChange: (listener) => listeners.push(listener),
+    onChange: changes.on,
 
     // The stops found again in a new world.
     worldChanged() {
