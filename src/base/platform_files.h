@@ -34,6 +34,23 @@ bool RenameOver(const std::string& from, const std::string& to);
 
 void RemoveFile(const std::string& path);
 
+// What a file about to be replaced has that its replacement keeps: its mode and owner
+// (POSIX) or its attributes (Windows).
+struct FileKeeps {
+  bool exists = false;
+  bool readOnly = false;  // nobody may write it: it is not to be replaced
+  unsigned long mode = 0;
+  long long owner = -1;
+  long long group = -1;
+};
+
+FileKeeps ReadFileKeeps(const std::string& path);
+
+// Gives them to the replacement: to the open file before it is renamed (POSIX), or to the
+// file in its place after (Windows). False when they could not all be given.
+bool KeepBeforeRename(std::FILE* replacement, const FileKeeps& keeps);
+bool KeepAfterRename(const std::string& path, const FileKeeps& keeps);
+
 #ifdef _WIN32
 // For a process about to be ended in the middle of writing: removes every file made by
 // CreateNewFile and not yet renamed or removed, open or not, and makes every later

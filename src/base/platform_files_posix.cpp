@@ -57,6 +57,32 @@ void RemoveFile(const std::string& path) {
   std::remove(path.c_str());
 }
 
+FileKeeps ReadFileKeeps(const std::string& path) {
+  FileKeeps keeps;
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return keeps;
+  keeps.exists = true;
+  keeps.readOnly = (status.st_mode & 0222) == 0;
+  keeps.mode = status.st_mode & 07777;
+  keeps.owner = status.st_uid;
+  keeps.group = status.st_gid;
+  return keeps;
+}
+
+bool KeepBeforeRename(std::FILE* replacement, const FileKeeps& keeps) {
+  if (!keeps.exists) return true;
+  const int descriptor = fileno(replacement);
+  // The owner first: a change of owner may clear the set-id bits the mode then restores.
+  // Only a process allowed to give the file away can; the mode is kept all the same.
+  const bool owned =
+      fchown(descriptor, static_cast<uid_t>(keeps.owner), static_cast<gid_t>(keeps.group)) == 0;
+  return fchmod(descriptor, static_cast<mode_t>(keeps.mode)) == 0 && owned;
+}
+
+bool KeepAfterRename(const std::string&, const FileKeeps&) {
+  return true;
+}
+
 unsigned long CurrentProcessId() {
   return static_cast<unsigned long>(getpid());
 }

@@ -62,6 +62,10 @@ std::mutex newFilesMutex;
 std::vector<std::wstring> newFiles;
 bool newFilesAbandoned = false;
 
+// How often, and how far apart, a move held up by another process is tried again.
+constexpr int RenameAttempts = 40;
+constexpr DWORD RenameRetryMs = 25;
+
 void ForgetNewFile(const std::wstring& path) {
   std::erase(newFiles, path);
 }
@@ -104,15 +108,29 @@ std::FILE* CreateNewFile(const std::string& path, bool& exists) {
 
 bool RenameOver(const std::string& from, const std::string& to) {
   const std::wstring wideFrom = WideFromUtf8(from);
-  std::lock_guard lock(newFilesMutex);
-  if (newFilesAbandoned) return false;
-  // The finished file is an ordinary one: it loses the hidden mark before it is moved.
-  SetFileAttributesW(wideFrom.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!MoveFileExW(wideFrom.c_str(), WideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return false;
+  const std::wstring wideTo = WideFromUtf8(to);
+  // Another process that has the target open for a moment (reading it, or scanning it)
+  // makes the move fail with a sharing violation or a refusal of access: it is tried
+  // again a few times before the write is given up.
+  for (int attempt = 0;; ++attempt) {
+    {
+      std::lock_guard lock(newFilesMutex);
+      if (newFilesAbandoned) return false;
+      // The finished file is an ordinary one: it loses the hidden mark before it is moved.
+      SetFileAttributesW(wideFrom.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ForgetNewFile(wideFrom);
+        return true;
+      }
+    }
+    const DWORD error = GetLastError();
+    const DWORD target = GetFileAttributesW(wideTo.c_str());
+    const bool passing = error == ERROR_SHARING_VIOLATION ||
+                         (error == ERROR_ACCESS_DENIED && target != INVALID_FILE_ATTRIBUTES &&
+                          !(target & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)));
+    if (!passing || attempt >= RenameAttempts) return false;
+    Sleep(RenameRetryMs);
   }
-  ForgetNewFile(wideFrom);
-  return true;
 }
 
 void RemoveFile(const std::string& path) {
@@ -127,6 +145,27 @@ void AbandonNewFiles() {
   newFilesAbandoned = true;
   for (const std::wstring& path : newFiles) DeleteFileW(path.c_str());
   newFiles.clear();
+}
+
+FileKeeps ReadFileKeeps(const std::string& path) {
+  FileKeeps keeps;
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return keeps;
+  keeps.exists = true;
+  keeps.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  keeps.mode = attributes;
+  return keeps;
+}
+
+bool KeepBeforeRename(std::FILE*, const FileKeeps&) {
+  return true;
+}
+
+bool KeepAfterRename(const std::string& path, const FileKeeps& keeps) {
+  constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (!keeps.exists || (keeps.mode & Kept) == 0) return true;
+  return SetFileAttributesW(WideFromUtf8(path).c_str(), static_cast<DWORD>(keeps.mode) & Kept);
 }
 
 unsigned long CurrentProcessId() {

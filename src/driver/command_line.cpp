@@ -38,6 +38,7 @@ CommandLine ParseLive(int argc, const char* const* argv) {
       const std::optional<int> port = ParsePort(argv[++i]);
       if (!port) return {};
       live.port = *port;
+      live.portGiven = true;
     } else if (argument.starts_with("--") || haveSave) {
       return {};
     } else {

@@ -33,6 +33,7 @@ struct CommandLine {
   Action action = Action::Usage;
   SavePaths paths;  // for Map and Live
   int port = DefaultLivePort;
+  bool portGiven = false;  // a save served already is served again on it
   bool openBrowser = true;
 };
 

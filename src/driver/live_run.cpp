@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "base/file_lock.h"
 #include "base/platform_files.h"
 #include "base/text.h"
 #include "driver/run.h"
@@ -16,6 +18,7 @@
 #include "live/follow_save.h"
 #include "live/open_browser.h"
 #include "live/server.h"
+#include "page/notes_file.h"
 
 namespace tlmaper {
 namespace {
@@ -101,6 +104,34 @@ void FollowSave(FolderWatch& watch, LiveServer& server, const SavePaths& paths, 
   }
 }
 
+// How long a second run waits for a run that serves the save already to say where, while
+// that run still makes its first map.
+constexpr auto ServedWait = std::chrono::seconds(30);
+
+// The claim of a live run on its save, in the notes file's lock file: held while the run
+// serves the save, with where it is served for other runs to read.
+struct ServeClaim {
+  LockFile file;
+  bool held = false;
+};
+
+// Where another run serves the save; "" when the save is not served, the claim then taken.
+// A run that holds the claim without saying where (it is still making its first map) is
+// waited for a while.
+std::string ServedElsewhere(ServeClaim& claim) {
+  const auto deadline = std::chrono::steady_clock::now() + ServedWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (TakeLock(claim.file, LockSlot::Server, std::chrono::milliseconds(0))) {
+      claim.held = true;
+      return {};
+    }
+    const std::string url = ReadLockText(claim.file);
+    if (url.starts_with("http://")) return url;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunLive(const CommandLine& command) {
@@ -112,6 +143,20 @@ int RunLive(const CommandLine& command) {
   FolderWatchHandle watch =
       WatchFolder(FolderOf(followedPath), followedPath.substr(FileNameStart(followedPath)));
   if (watch) StopWatchOnSignals(*watch);
+  // One save is served by one run: a second run says where the first serves it and opens
+  // that page, unless asked for a port of its own.
+  const std::string notesPath = HasNotesFile(followed) ? followed.notes : std::string();
+  ServeClaim claim;
+  if (!notesPath.empty() && OpenLockFile(NotesLockPath(notesPath), claim.file)) {
+    claim.held = TakeLock(claim.file, LockSlot::Server, std::chrono::milliseconds(0));
+    const std::string url = claim.held || command.portGiven ? "" : ServedElsewhere(claim);
+    if (!url.empty()) {
+      PrintLine(stdout, "This save is already served at " + url + " by another run of tlmaper" +
+                            (command.openBrowser ? "; opening the map there" : ""));
+      if (command.openBrowser) OpenInBrowser(url);
+      return ExitSuccess;
+    }
+  }
   const SaveStamp stamp = ReadSaveStamp(savePath);
   MapReport report;
   const int status = MapSaveFile(command.paths, "", &report);
@@ -128,7 +173,6 @@ int RunLive(const CommandLine& command) {
     return ExitFailure;
   }
   // The notes the live page keeps go beside the save, which is followed by its full path.
-  const std::string notesPath = HasNotesFile(followed) ? followed.notes : std::string();
   LiveServerHandle server = StartLiveServer(command.port, std::move(map), notesPath);
   if (!server) {
     PrintLine(stderr,
@@ -136,9 +180,11 @@ int RunLive(const CommandLine& command) {
     return ExitFailure;
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(LiveServerPort(*server)) + "/";
+  if (claim.held) WriteLockText(claim.file, url);
   PrintLine(stdout, "Serving the live map at " + url + " (press Ctrl+C to stop)");
   if (command.openBrowser) OpenInBrowser(url);
   FollowSave(*watch, *server, followed, stamp);
+  if (claim.held) WriteLockText(claim.file, "");
   // Nothing is being written now: the outputs are whole, whatever a stalled client
   // still holds open.
   if (!StopLiveServer(*server)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/message_line.h"
 #include "base/platform_files.h"
@@ -56,20 +57,37 @@ std::jthread StartThread(Work work) {
 struct PageJob {
   PendingFile file;
   TemplateFallback templateFallback = TemplateFallback::None;
-  bool notesUnreadable = false;  // a notes file that is left out of the page
-  bool started = false;          // the whole page is in `file`
+  std::vector<std::string> notesWarnings;  // about the notes file, printed after the map
+  bool started = false;                    // the whole page is in `file`
   bool outOfMemory = false;
 };
 
-// The notes beside the save, filled in last. A notes file that cannot be read is left as
-// it is, and the page is made without notes.
-void FillSaveNotes(const SavePaths& paths, PageTemplate& page, PageJob& job) {
-  NoteSet notes;
+// The notes beside the save, filled in last. A notes file that cannot be read, or that
+// holds the notes of another world (or of none it names), is left as it is and the page
+// is made without notes; a note that breaks the rules is left out and named.
+void FillSaveNotes(const SavePaths& paths, const std::string& worldName, PageTemplate& page,
+                   PageJob& job) {
+  NotesRead read;
   std::string problem;
-  const NotesFileRead read =
-      HasNotesFile(paths) ? ReadNotesFile(paths.notes, notes, problem) : NotesFileRead::Missing;
-  job.notesUnreadable = read == NotesFileRead::Unreadable;
-  FillNotesPlaceholder(page, read == NotesFileRead::Read ? &notes : nullptr);
+  const NotesFileRead outcome = HasNotesFile(paths)
+                                    ? ReadNotesFile(paths.notes, ClockMs(), read, problem)
+                                    : NotesFileRead::Missing;
+  const std::string& file = paths.notes;
+  bool fill = outcome == NotesFileRead::Read;
+  if (outcome == NotesFileRead::Unreadable) {
+    job.notesWarnings.push_back("Warning: cannot read the notes in " + file +
+                                ", the page is written without them");
+  } else if (fill && (!read.worldGiven || read.notes.world != worldName)) {
+    job.notesWarnings.push_back(
+        "Warning: " + file +
+        (read.worldGiven ? " holds notes of the world \"" + read.notes.world + "\""
+                         : " holds notes of no world it names") +
+        ", not of \"" + worldName + "\"; it is left as it is and the page is written without them");
+    fill = false;
+  } else if (fill) {
+    job.notesWarnings = SetAsideWarnings(file, read.setAside);
+  }
+  FillNotesPlaceholder(page, fill ? &read.notes : nullptr);
 }
 
 void MakePage(const WorldModel& world, const SavePaths& paths, PageJob& job) {
@@ -77,17 +95,15 @@ void MakePage(const WorldModel& world, const SavePaths& paths, PageJob& job) {
     PageTemplate page = LoadPageTemplate(paths.page, job.templateFallback);
     FillWorldPlaceholders(page, world.player, world.bounds, paths.image);
     BuildMarkerLayers(world.islands, world.ships, page);
-    FillSaveNotes(paths, page, job);
+    FillSaveNotes(paths, world.player.worldName, page, job);
     job.started = StartPageFile(page, paths.page, job.file);
   } catch (const std::bad_alloc&) {
     job.outOfMemory = true;
   }
 }
 
-void PrintNotesWarning(const PageJob& page, const SavePaths& paths) {
-  if (!page.notesUnreadable) return;
-  PrintLine(stderr, "Warning: cannot read the notes in " + paths.notes +
-                        ", the page is written without them");
+void PrintNotesWarnings(const PageJob& page) {
+  for (const std::string& line : page.notesWarnings) PrintLine(stderr, line);
 }
 
 // How drawing and writing the map went.
@@ -142,7 +158,7 @@ int WriteOutputs(const tinyxml2::XMLDocument& document, const SavePaths& paths, 
   if (map == MapOutcome::WriteFailed) status = ExitFailure;
   if (page.outOfMemory) throw std::bad_alloc();
   PrintTemplateFallbackWarning(page.templateFallback);
-  PrintNotesWarning(page, paths);
+  PrintNotesWarnings(page);
   if (!FinishPageFile(page.started, page.file, pagePath)) status = ExitFailure;
   return status;
 }

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/file_lock.h"
 #include "page/notes.h"
 #include "page/notes_file.h"
 
@@ -16,10 +18,73 @@ constexpr auto FileWait = std::chrono::seconds(3);
 
 constexpr const char* JsonType = "application/json";
 
-int Refuse(httplib::Response& response, int status, const std::string& why) {
+std::string CountAnswer(size_t notes) {
+  return "{\"notes\":" + std::to_string(notes) + "}";
+}
+
+// A refusal, told as JSON: why, and which note when one is at fault.
+int Refuse(httplib::Response& response, int status, const std::string& problem,
+           const SetAsideNote* note = nullptr) {
   response.status = status;
-  response.set_content(why + "\n", "text/plain; charset=utf-8");
+  response.set_content(RefusalJson(problem, note), JsonType);
   return status;
+}
+
+bool IsOfWorld(const NotesRead& read, const std::string& worldName) {
+  return read.worldGiven && read.notes.world == worldName;
+}
+
+// "are of the world "<name>"", or "name no world", for a refusal.
+std::string WorldOf(const NotesRead& read) {
+  return read.worldGiven ? "are of the world \"" + read.notes.world + "\"" : "name no world";
+}
+
+// Merges `sent` into the notes file, under the lock every writer of the file takes, and
+// writes it. The notes of the file set aside are kept in it as they were; a file of
+// another world is left as it is.
+void KeepNotes(const std::string& path, const std::string& worldName, const std::vector<Note>& sent,
+               httplib::Response& response) {
+  LockFile lockFile;
+  if (!OpenLockFile(NotesLockPath(path), lockFile)) {
+    Refuse(response, 500, "The lock file of the notes file cannot be made; nothing was written");
+    return;
+  }
+  if (!TakeLock(lockFile, LockSlot::NotesWriter, FileWait)) {
+    Refuse(response, 503, "The notes file is busy (another run of the tool writes it); try again");
+    return;
+  }
+  NotesRead kept;
+  std::string problem;
+  const NotesFileRead outcome = ReadNotesFile(path, ClockMs(), kept, problem);
+  if (outcome == NotesFileRead::Unreadable) {
+    Refuse(response, 500,
+           "The notes file cannot be read (" + problem + "); it is left as it is, unchanged");
+    return;
+  }
+  if (outcome == NotesFileRead::Read && !IsOfWorld(kept, worldName)) {
+    Refuse(response, 409,
+           "The notes file holds notes that " + WorldOf(kept) + ", not of \"" + worldName +
+               "\"; it is left as it is, unchanged");
+    return;
+  }
+  MergeNotes(kept.notes, sent);
+  if (kept.notes.notes.size() + kept.setAside.size() > MaxNotes) {
+    Refuse(response, 413,
+           "The notes file would hold more than " + std::to_string(MaxNotes) + " notes");
+    return;
+  }
+  kept.notes.world = worldName;
+  switch (WriteNotesFile(path, kept.notes, kept.setAside)) {
+    case NotesFileWrite::Written:
+      response.set_content(CountAnswer(kept.notes.notes.size()), JsonType);
+      return;
+    case NotesFileWrite::ReadOnly:
+      Refuse(response, 500, "The notes file is read-only; it is left as it is, unchanged");
+      return;
+    case NotesFileWrite::Failed:
+      Refuse(response, 500, "The notes file could not be written; the old one is kept");
+      return;
+  }
 }
 
 std::string Lowercase(std::string_view text) {
@@ -46,10 +111,6 @@ int64_t BodyLength(std::string_view text) {
     length = std::min<int64_t>(length * 10 + (c - '0'), int64_t{MaxNotesBody} + 1);
   }
   return length;
-}
-
-std::string CountAnswer(size_t notes) {
-  return "{\"notes\":" + std::to_string(notes) + "}";
 }
 
 }  // namespace
@@ -80,13 +141,14 @@ void ServeNotes(NotesPlace& place, const std::string& worldName, httplib::Respon
     Refuse(response, 503, "The notes file is busy; try again");
     return;
   }
-  NoteSet notes;
+  NotesRead read;
   std::string problem;
-  if (place.path.empty() || ReadNotesFile(place.path, notes, problem) != NotesFileRead::Read) {
-    notes = NoteSet{worldName, {}};
+  if (place.path.empty() ||
+      ReadNotesFile(place.path, ClockMs(), read, problem) != NotesFileRead::Read) {
+    read.notes = NoteSet{worldName, {}};
   }
   lock.unlock();
-  response.set_content(NotesJson(notes), JsonType);
+  response.set_content(NotesJson(read.notes), JsonType);
 }
 
 void ReceiveNotes(NotesPlace& place, const std::string& worldName,
@@ -101,10 +163,23 @@ void ReceiveNotes(NotesPlace& place, const std::string& worldName,
     Refuse(response, 400, "The notes did not arrive whole");
     return;
   }
-  NoteSet sent;
+  NotesRead sent;
   std::string problem;
-  if (!ParseNotes(body, sent, problem)) {
+  if (!ReadNotes(body, ClockMs(), sent, problem)) {
     Refuse(response, 400, "The notes sent are refused: " + problem);
+    return;
+  }
+  if (!IsOfWorld(sent, worldName)) {
+    Refuse(
+        response, 409,
+        "The notes sent " + WorldOf(sent) + ", not of \"" + worldName + "\", which is served here");
+    return;
+  }
+  if (!sent.setAside.empty()) {
+    const SetAsideNote& first = sent.setAside.front();
+    Refuse(response, first.tooLong ? 413 : 400,
+           "The notes sent are refused: " + DescribeNote(first) + " is refused, since " + first.why,
+           &first);
     return;
   }
   std::unique_lock lock(place.mutex, std::defer_lock);
@@ -116,24 +191,7 @@ void ReceiveNotes(NotesPlace& place, const std::string& worldName,
     Refuse(response, 500, "No notes file can be kept beside this save: its name is the save's");
     return;
   }
-  NoteSet kept;
-  if (ReadNotesFile(place.path, kept, problem) == NotesFileRead::Unreadable) {
-    Refuse(response, 500,
-           "The notes file cannot be read (" + problem + "); it is left as it is, unchanged");
-    return;
-  }
-  MergeNotes(kept, sent.notes);
-  if (kept.notes.size() > MaxNotes) {
-    Refuse(response, 413,
-           "The notes file would hold more than " + std::to_string(MaxNotes) + " notes");
-    return;
-  }
-  kept.world = worldName;
-  if (!WriteNotesFile(place.path, kept)) {
-    Refuse(response, 500, "The notes file could not be written; the old one is kept");
-    return;
-  }
-  response.set_content(CountAnswer(kept.notes.size()), JsonType);
+  KeepNotes(place.path, worldName, sent.notes.notes, response);
 }
 
 }  // namespace tlmaper

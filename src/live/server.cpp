@@ -44,6 +44,8 @@ constexpr size_t WritePiece = 64 * 1024;
 // How long a stop waits for the connections to close; a client stalled in the middle
 // of a response is not waited for.
 constexpr auto StopWait = std::chrono::milliseconds(700);
+// How long a stop waits for the event streams to send their last chunk.
+constexpr auto StreamEndWait = std::chrono::milliseconds(300);
 // A comment on every idle event stream, so that a page that went away is noticed.
 constexpr auto HeartbeatInterval = std::chrono::seconds(20);
 constexpr int PortsToTry = 100;
@@ -412,10 +414,13 @@ void PublishFailedMap(LiveServer& server, MapFailure failure) {
 
 bool StopLiveServer(LiveServer& server) {
   {
-    std::lock_guard lock(server.mutex);
+    std::unique_lock lock(server.mutex);
     server.stopping = true;
+    server.changed.notify_all();
+    // Each event stream ends with the chunk that closes it before the connections are cut,
+    // so that a page sees its stream end rather than break off (it then connects again).
+    server.changed.wait_for(lock, StreamEndWait, [&] { return server.eventClients == 0; });
   }
-  server.changed.notify_all();
   if (!server.listener.joinable()) return true;
   // The listener may not have started listening yet; stop() only acts once it has.
   while (!server.http.is_running() && !server.listenerDone) {

@@ -1,5 +1,7 @@
 #include "page/notes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <tuple>
@@ -8,13 +10,12 @@
 namespace tlmaper {
 namespace {
 
-using Json = nlohmann::json;
-// Written with its members in the documented order, for people who open the file.
-using OrderedJson = nlohmann::ordered_json;
+// Read and written with its members in the order they came, so that a note set aside is
+// kept as it was and the file is written in the documented order, for people who open it.
+using Json = nlohmann::ordered_json;
 
 constexpr const char* Format = "tlmaper-notes";
 constexpr int64_t Version = 1;
-constexpr int64_t MaxUpdated = int64_t{1} << 53;  // the largest time a page can hold exactly
 constexpr std::string_view Marks[] = {"", "planned", "danger", "treasure", "done"};
 
 bool Refuse(std::string& problem, std::string why) {
@@ -59,42 +60,119 @@ bool IsMark(std::string_view mark) {
   return false;
 }
 
-bool ReadNote(const Json& item, Note& note, std::string& problem) {
-  if (!item.is_object()) return Refuse(problem, "it is not an object");
-  if (!ReadString(item, "name", note.name)) return Refuse(problem, "its name is not a text");
-  int64_t x = 0, y = 0;
-  if (!ReadInteger(item, "x", INT32_MIN, INT32_MAX, x) ||
-      !ReadInteger(item, "y", INT32_MIN, INT32_MAX, y)) {
-    return Refuse(problem, "its position is not two 32-bit integers");
+// The value of the \u escape at `at` (a backslash), or -1 when there is none there.
+int EscapedUnit(std::string_view text, size_t at) {
+  if (at + 6 > text.size() || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t i = at + 2; i < at + 6; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
   }
+  return unit;
+}
+
+bool IsHigh(int unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLow(int unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// JSON text with every \u escape of a lone surrogate (one half of a pair without the
+// other) written as \ufffd instead: a page's string may hold one, and the parser would
+// refuse the whole text for it. A backslash stands only inside strings in valid JSON, so
+// each one starts an escape of two characters, or of six for \u.
+std::string WithoutLoneSurrogates(std::string_view text) {
+  std::string out;
+  size_t copied = 0;
+  for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    const int unit = EscapedUnit(text, at);
+    if (unit < 0) {
+      at += 2;
+      continue;
+    }
+    if (IsHigh(unit) && at + 7 < text.size() && text[at + 6] == '\\' &&
+        IsLow(EscapedUnit(text, at + 6))) {
+      at += 12;
+      continue;
+    }
+    if (IsHigh(unit) || IsLow(unit)) {
+      out.append(text.substr(copied, at - copied));
+      out += "\\ufffd";
+      copied = at + 6;
+    }
+    at += 6;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
+std::string TooLong(const char* what, size_t most) {
+  return std::string("its ") + what + " is longer than " + std::to_string(most) + " characters";
+}
+
+// Reads one note; false when it breaks a rule, with what can be told of it in `aside`.
+bool ReadNote(const Json& item, int64_t latest, Note& note, SetAsideNote& aside) {
+  if (!item.is_object()) return Refuse(aside.why, "it is not an object");
+  const bool named = ReadString(item, "name", note.name);
+  if (named) aside.name = note.name;
+  int64_t x = 0, y = 0;
+  const bool placed = ReadInteger(item, "x", INT32_MIN, INT32_MAX, x) &&
+                      ReadInteger(item, "y", INT32_MIN, INT32_MAX, y);
+  if (placed) {
+    aside.placed = true;
+    aside.x = x;
+    aside.y = y;
+  }
+  if (!named) return Refuse(aside.why, "its name is not a text");
+  if (CodePoints(note.name) > MaxNoteNameLength) {
+    aside.name = aside.name.substr(0, 80);
+    aside.tooLong = true;
+    return Refuse(aside.why, TooLong("name", MaxNoteNameLength));
+  }
+  if (!placed) return Refuse(aside.why, "its position is not two 32-bit integers");
   note.x = static_cast<int32_t>(x);
   note.y = static_cast<int32_t>(y);
-  if (!ReadString(item, "text", note.text)) return Refuse(problem, "its text is not a text");
+  if (!ReadString(item, "text", note.text)) return Refuse(aside.why, "its text is not a text");
   if (CodePoints(note.text) > MaxNoteTextLength) {
-    return Refuse(problem,
-                  "its text is longer than " + std::to_string(MaxNoteTextLength) + " characters");
+    aside.tooLong = true;
+    return Refuse(aside.why, TooLong("text", MaxNoteTextLength));
   }
   if (!ReadString(item, "mark", note.mark) || !IsMark(note.mark)) {
-    return Refuse(problem, "its mark is not one of \"\", planned, danger, treasure, done");
+    return Refuse(aside.why, "its mark is not one of \"\", planned, danger, treasure, done");
   }
-  if (!ReadInteger(item, "updated", 0, MaxUpdated, note.updated)) {
-    return Refuse(problem, "its time is not an integer from 0 to 2^53");
+  if (!ReadInteger(item, "updated", 0, latest, note.updated)) {
+    return Refuse(aside.why, "its time is not a whole number of milliseconds from 1970 to " +
+                                 std::to_string(latest) + " (a day from now)");
   }
   return true;
 }
 
-bool ReadNoteList(const Json& list, std::vector<Note>& notes, std::string& problem) {
+bool ReadNoteList(const Json& list, int64_t latest, NotesRead& read, std::string& problem) {
   if (!list.is_array()) return Refuse(problem, "it has no list of notes");
   if (list.size() > MaxNotes) {
     return Refuse(problem, "it holds more than " + std::to_string(MaxNotes) + " notes");
   }
-  notes.resize(list.size());
+  std::vector<Note> notes;
+  notes.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    std::string why;
-    if (!ReadNote(list[i], notes[i], why)) {
-      return Refuse(problem, "note " + std::to_string(i + 1) + ": " + why);
+    Note note;
+    SetAsideNote aside;
+    if (ReadNote(list[i], latest, note, aside)) {
+      notes.push_back(std::move(note));
+      continue;
     }
+    aside.index = i;
+    aside.json = list[i].dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+    read.setAside.push_back(std::move(aside));
   }
+  MergeNotes(read.notes, notes);
   return true;
 }
 
@@ -104,8 +182,8 @@ NoteKey KeyOf(const Note& note) {
   return {note.name, note.x, note.y};
 }
 
-OrderedJson NoteJson(const Note& note) {
-  OrderedJson object = OrderedJson::object();
+Json NoteJson(const Note& note) {
+  Json object = Json::object();
   object["name"] = note.name;
   object["x"] = note.x;
   object["y"] = note.y;
@@ -117,9 +195,19 @@ OrderedJson NoteJson(const Note& note) {
 
 }  // namespace
 
-bool ParseNotes(std::string_view text, NoteSet& notes, std::string& problem) {
-  const Json document = Json::parse(text.data(), text.data() + text.size(), nullptr,
-                                    /*allow_exceptions=*/false);
+int64_t LatestNoteTime(int64_t nowMs) {
+  return nowMs > MaxNoteTime - NoteTimeAhead ? MaxNoteTime
+                                             : std::max<int64_t>(0, nowMs + NoteTimeAhead);
+}
+
+int64_t ClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool ReadNotes(std::string_view text, int64_t nowMs, NotesRead& read, std::string& problem) {
+  const std::string clean = WithoutLoneSurrogates(text);
+  const Json document = Json::parse(clean, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) return Refuse(problem, "not valid JSON");
   if (!document.is_object()) return Refuse(problem, "not a JSON object");
   std::string format;
@@ -130,17 +218,35 @@ bool ParseNotes(std::string_view text, NoteSet& notes, std::string& problem) {
   if (!ReadInteger(document, "version", Version, Version, version)) {
     return Refuse(problem, "its version is not " + std::to_string(Version));
   }
-  NoteSet read;
-  if (document.contains("world") && !ReadString(document, "world", read.world)) {
+  NotesRead got;
+  got.worldGiven = document.contains("world");
+  if (got.worldGiven && !ReadString(document, "world", got.notes.world)) {
     return Refuse(problem, "its world is not a text");
   }
   const auto list = document.find("notes");
   if (list == document.end()) return Refuse(problem, "it has no list of notes");
-  std::vector<Note> listed;
-  if (!ReadNoteList(*list, listed, problem)) return false;
-  MergeNotes(read, listed);
-  notes = std::move(read);
+  if (!ReadNoteList(*list, LatestNoteTime(nowMs), got, problem)) return false;
+  read = std::move(got);
   return true;
+}
+
+bool ParseNotes(std::string_view text, NoteSet& notes, std::string& problem) {
+  NotesRead read;
+  if (!ReadNotes(text, ClockMs(), read, problem)) return false;
+  if (!read.setAside.empty()) {
+    const SetAsideNote& first = read.setAside.front();
+    return Refuse(problem, DescribeNote(first) + ": " + first.why);
+  }
+  notes = std::move(read.notes);
+  return true;
+}
+
+std::string DescribeNote(const SetAsideNote& note) {
+  if (note.placed && !note.name.empty()) {
+    return "the note on " + note.name + " at " + std::to_string(note.x) + "," +
+           std::to_string(note.y);
+  }
+  return "note " + std::to_string(note.index + 1);
 }
 
 void MergeNotes(NoteSet& kept, const std::vector<Note>& incoming) {
@@ -156,15 +262,35 @@ void MergeNotes(NoteSet& kept, const std::vector<Note>& incoming) {
   }
 }
 
-std::string NotesJson(const NoteSet& notes) {
-  OrderedJson list = OrderedJson::array();
+std::string NotesJson(const NoteSet& notes, const std::vector<SetAsideNote>& setAside) {
+  Json list = Json::array();
   for (const Note& note : notes.notes) list.push_back(NoteJson(note));
-  OrderedJson document = OrderedJson::object();
+  for (const SetAsideNote& note : setAside) {
+    Json kept = Json::parse(note.json, nullptr, /*allow_exceptions=*/false);
+    if (!kept.is_discarded()) list.push_back(std::move(kept));
+  }
+  Json document = Json::object();
   document["format"] = Format;
   document["version"] = Version;
   document["world"] = notes.world;
   document["notes"] = std::move(list);
-  return document.dump(-1, ' ', /*ensure_ascii=*/false, OrderedJson::error_handler_t::replace);
+  return document.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+}
+
+std::string RefusalJson(const std::string& problem, const SetAsideNote* note) {
+  Json refusal = Json::object();
+  refusal["problem"] = problem;
+  if (note != nullptr) {
+    Json named = Json::object();
+    named["index"] = note->index;
+    named["name"] = note->name;
+    if (note->placed) {
+      named["x"] = note->x;
+      named["y"] = note->y;
+    }
+    refusal["note"] = std::move(named);
+  }
+  return refusal.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
 }
 
 std::string ScriptSafeJson(std::string_view json) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "page/notes.h"
@@ -86,10 +87,6 @@ TEST(NotesInThePage, ANotesFileThatCannotBeReadIsReportedAndLeftAsItIs) {
       {"empty", ""},
       {"another format", "{\"format\":\"notes\",\"version\":1,\"notes\":[]}"},
       {"another version", "{\"format\":\"tlmaper-notes\",\"version\":2,\"notes\":[]}"},
-      {"one note of an unknown mark", NotesFileOf(NoteOf("a") + "," +
-                                                  "{\"name\":\"B\",\"x\":1,\"y\":1,\"text\":\"b\","
-                                                  "\"mark\":\"gold\",\"updated\":1}")},
-      {"one note too long", NotesFileOf(NoteOf(std::string(2001, 'x')))},
       {"not UTF-8", NotesFileOf(NoteOf("\xFF"))},
       {"a folder", "", true},
   };
@@ -117,6 +114,65 @@ TEST(NotesInThePage, ANotesFileThatCannotBeReadIsReportedAndLeftAsItIs) {
     } else {
       EXPECT_EQ(ReadFileBytes(notesPath), c.bytes) << c.what;
     }
+  }
+}
+
+TEST(NotesInThePage, ANoteThatBreaksARuleIsNamedAndTheOthersAreInThePage) {
+  ScratchDirectory dir;
+  WriteFileBytes(dir / "world.xml", Save);
+  const std::string lone =
+      "{\"name\":\"Tern\",\"x\":0,\"y\":0,\"text\":\"\\ud800 lone\",\"mark\":\"\",\"updated\":2}";
+  const std::string gull = "{\"name\":\"Gull\",\"x\":1,\"y\":-2,\"text\":\"\",\"mark\":\"\",";
+  const std::string file =
+      NotesFileOf(gull + "\"updated\":9007199254740992}," + NoteOf("Rocks") + "," + gull +
+                  "\"updated\":9000000000000000}," + NoteOf(std::string(2001, 'x')) + "," +
+                  "{\"name\":\"" + std::string(1001, 'n') +
+                  "\",\"x\":1,\"y\":1,\"text\":\"\",\"mark\":\"\",\"updated\":1}," + "7," + lone);
+  WriteFileBytes(dir / "world.notes.json", file);
+  const RunResult run = RunTool({"world.xml"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  // The bound of a time is a day past the clock.
+  const std::string err = std::regex_replace(run.err, std::regex("to [0-9]{13} "), "to T ");
+  const std::string head = "Warning: world.notes.json: ", tail = "; the other notes are kept\n";
+  const std::string late =
+      "is set aside, since its time is not a whole number of milliseconds from 1970 to T "
+      "(a day from now)";
+  EXPECT_EQ(err, head + "the note on Gull at 1,-2 " + late + tail + head +
+                     "the note on Gull at 1,-2 " + late + tail + head +
+                     "the note on Stormcrag at 296,82 is set aside, since its text is longer than "
+                     "2000 characters" +
+                     tail + head + "the note on " + std::string(80, 'n') +
+                     " at 1,1 is set aside, since its name is longer than 1000 characters" + tail +
+                     head + "note 6 is set aside, since it is not an object" + tail);
+  EXPECT_EQ(NotesBlock(ReadFileBytes(dir / "world.html")),
+            NotesFileOf(NoteOf("Rocks") + "," +
+                        std::regex_replace(lone, std::regex("\\\\ud800"), "\xEF\xBF\xBD")));
+  EXPECT_EQ(ReadFileBytes(dir / "world.notes.json"), file) << "the file is only read";
+}
+
+TEST(NotesInThePage, ANotesFileOfAnotherWorldIsNamedAndLeftOutOfThePage) {
+  struct Case {
+    std::string what, world, warning;
+  };
+  const Case cases[] = {
+      {"another world", "\"world\":\"Other Sea\",",
+       "Warning: world.notes.json holds notes of the world \"Other Sea\", not of \"Reach\"; it is "
+       "left as it is and the page is written without them\n"},
+      {"no world", "",
+       "Warning: world.notes.json holds notes of no world it names, not of \"Reach\"; it is left "
+       "as it is and the page is written without them\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    WriteFileBytes(dir / "world.xml", Save);
+    const std::string file = "{\"format\":\"tlmaper-notes\",\"version\":1," + c.world +
+                             "\"notes\":[" + NoteOf("a") + "]}";
+    WriteFileBytes(dir / "world.notes.json", file);
+    const RunResult run = RunTool({"world.xml"}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.err, c.warning) << c.what;
+    EXPECT_EQ(NotesBlock(ReadFileBytes(dir / "world.html")), "") << c.what;
+    EXPECT_EQ(ReadFileBytes(dir / "world.notes.json"), file) << c.what;
   }
 }
 

@@ -59,10 +59,12 @@ TEST(Notes, EdgesOfTheRulesAreAccepted) {
     Note note;
   };
   const Case cases[] = {
-      {"the 32-bit corners and the times' ends",
-       FileOf(R"({"name":"","x":-2147483648,"y":2147483647,"text":"","mark":"","updated":0},)"
-              R"({"name":"M","x":0,"y":0,"text":"","mark":"planned","updated":9007199254740992})"),
+      {"the 32-bit corners and the earliest time",
+       FileOf(R"({"name":"","x":-2147483648,"y":2147483647,"text":"","mark":"","updated":0})"),
        {"", INT32_MIN, INT32_MAX, "", "", 0}},
+      {"a name of 1000 characters",
+       FileOf(NoteWith("name", "\"name\":\"" + Repeated("é", 1000) + "\"")),
+       {Repeated("é", 1000), 1, 2, "t", "", 5}},
       {"2000 characters of four bytes each",
        FileOf(NoteWith("text", "\"text\":\"" + Repeated(emoji, 2000) + "\"")),
        {"N", 1, 2, Repeated(emoji, 2000), "", 5}},
@@ -91,7 +93,6 @@ TEST(Notes, AnythingElseIsRefusedWhole) {
       {"empty", "", "not valid JSON"},
       {"text that is not UTF-8", FileOf(NoteWith("text", "\"text\":\"\xC3\x28\"")),
        "not valid JSON"},
-      {"a lone surrogate", FileOf(NoteWith("text", R"("text":"\ud800")")), "not valid JSON"},
       {"a list", "[" + Stormcrag + "]", "not a JSON object"},
       {"another format", R"({"format":"notes","version":1,"notes":[]})", "its format is not"},
       {"no format", R"({"version":1,"notes":[]})", "its format is not"},
@@ -110,7 +111,10 @@ TEST(Notes, AnythingElseIsRefusedWhole) {
       {"y below 32 bits", FileOf(NoteWith("y", R"("y":-2147483649)")), "its position"},
       {"y missing", FileOf(NoteWith("y", R"("z":2)")), "its position"},
       {"2001 characters", FileOf(NoteWith("text", "\"text\":\"" + Repeated("é", 2001) + "\"")),
-       "note 1: its text is longer than 2000 characters"},
+       "the note on N at 1,2: its text is longer than 2000 characters"},
+      {"1001 characters of name",
+       FileOf(NoteWith("name", "\"name\":\"" + Repeated("é", 1001) + "\"")),
+       "its name is longer than 1000 characters"},
       {"text null", FileOf(NoteWith("text", R"("text":null)")), "its text"},
       {"an unknown mark", FileOf(NoteWith("mark", R"("mark":"Treasure")")), "its mark"},
       {"no mark", FileOf(NoteWith("mark", R"("sign":"")")), "its mark"},
@@ -129,6 +133,86 @@ TEST(Notes, AnythingElseIsRefusedWhole) {
     EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
     EXPECT_EQ(notes.notes.size(), 1u) << c.what << ": the notes given are left as they were";
   }
+}
+
+constexpr int64_t Now = 1765432100000;
+
+TEST(Notes, ANoteThatBreaksARuleIsSetAsideAndTheOthersAreKept) {
+  struct Case {
+    std::string what, note;
+    bool placed, tooLong;
+  };
+  const Case cases[] = {
+      {"a time past what a page holds", NoteWith("updated", R"("updated":9007199254740992)"), true,
+       false},
+      {"a time more than a day ahead",
+       NoteWith("updated", "\"updated\":" + std::to_string(Now + NoteTimeAhead + 1)), true, false},
+      {"a name too long", NoteWith("name", "\"name\":\"" + Repeated("n", 1001) + "\""), true, true},
+      {"a text too long", NoteWith("text", "\"text\":\"" + Repeated("t", 2001) + "\""), true, true},
+      {"a mark unknown", NoteWith("mark", R"("mark":"gold")"), true, false},
+      {"no position", NoteWith("x", R"("x":null)"), false, false},
+  };
+  for (const Case& c : cases) {
+    NotesRead read;
+    std::string problem;
+    ASSERT_TRUE(ReadNotes(FileOf(Stormcrag + "," + c.note), Now, read, problem)) << c.what;
+    EXPECT_TRUE(read.worldGiven);
+    EXPECT_EQ(read.notes.notes.size(), 1u) << c.what;
+    ASSERT_EQ(read.setAside.size(), 1u) << c.what;
+    const SetAsideNote& aside = read.setAside[0];
+    EXPECT_EQ(aside.index, 1u) << c.what;
+    EXPECT_EQ(aside.placed, c.placed) << c.what;
+    EXPECT_EQ(aside.tooLong, c.tooLong) << c.what;
+    EXPECT_EQ(aside.json, c.note) << c.what;
+    EXPECT_EQ(DescribeNote(aside), c.placed ? "the note on " + aside.name.substr(0, 80) + " at 1,2"
+                                            : std::string("note 2"))
+        << c.what;
+  }
+  // The bound is a day past the clock, and never past what a page holds exactly.
+  EXPECT_EQ(LatestNoteTime(Now), Now + NoteTimeAhead);
+  EXPECT_EQ(LatestNoteTime(MaxNoteTime), MaxNoteTime);
+  NotesRead read;
+  std::string problem;
+  const std::string latest = std::to_string(Now + NoteTimeAhead);
+  ASSERT_TRUE(
+      ReadNotes(FileOf(NoteWith("updated", "\"updated\":" + latest), ""), Now, read, problem));
+  EXPECT_TRUE(read.setAside.empty());
+  EXPECT_FALSE(read.worldGiven);
+}
+
+TEST(Notes, LoneSurrogatesBecomeReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string escaped, text;
+  };
+  const Case cases[] = {
+      {R"(\ud800)", fffd},
+      {R"(a\udc00b)", "a" + fffd + "b"},
+      {R"(\ud800\ud800\udc00)", fffd + "\xF0\x90\x80\x80"},
+      {R"(\uD83C\u0041)", fffd + "A"},
+      {R"(\ud83c)", fffd},
+      {R"(\\ud800)", R"(\ud800)"},
+      {R"(\\\ud800)", "\\" + fffd},
+  };
+  for (const Case& c : cases) {
+    const NoteSet notes = Parsed(FileOf(NoteWith("name", "\"name\":\"" + c.escaped + "\"") + "," +
+                                        NoteWith("text", "\"text\":\"" + c.escaped + "\"")));
+    ASSERT_EQ(notes.notes.size(), 2u) << c.escaped;
+    EXPECT_EQ(notes.notes[0].name, c.text) << c.escaped;
+    EXPECT_EQ(notes.notes[1].text, c.text) << c.escaped;
+  }
+}
+
+TEST(Notes, ARefusalNamesTheNoteAtFault) {
+  NotesRead read;
+  std::string problem;
+  ASSERT_TRUE(ReadNotes(FileOf(NoteWith("mark", R"("mark":"x")") + ",3"), Now, read, problem));
+  ASSERT_EQ(read.setAside.size(), 2u);
+  EXPECT_EQ(RefusalJson("No.", &read.setAside[0]),
+            R"({"problem":"No.","note":{"index":0,"name":"N","x":1,"y":2}})");
+  EXPECT_EQ(RefusalJson("No.", &read.setAside[1]),
+            R"({"problem":"No.","note":{"index":1,"name":""}})");
+  EXPECT_EQ(RefusalJson("No."), R"({"problem":"No."})");
 }
 
 TEST(Notes, DeepNestingIsRefusedWithoutHarm) {

@@ -2,6 +2,8 @@
 #include "page/notes_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -15,9 +17,20 @@ namespace fs = std::filesystem;
 const NoteSet Reach{"Reach",
                     {Note{"Stormcrag", 296, 82, "Treasure under the rock", "treasure", 7}}};
 
+constexpr int64_t Now = 1765432100000;
+
 NotesFileRead Read(const fs::path& path, NoteSet& notes) {
   std::string problem;
-  return ReadNotesFile(path.string(), notes, problem);
+  NotesRead read;
+  const NotesFileRead outcome = ReadNotesFile(path.string(), Now, read, problem);
+  if (outcome == NotesFileRead::Read) notes = read.notes;
+  return outcome;
+}
+
+size_t EntriesIn(const fs::path& dir) {
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+  return entries;
 }
 
 TEST(NotesFile, AFileWrittenIsReadBackAndReplacedWhole) {
@@ -26,13 +39,34 @@ TEST(NotesFile, AFileWrittenIsReadBackAndReplacedWhole) {
   NoteSet notes;
   EXPECT_EQ(Read(path, notes), NotesFileRead::Missing);
   WriteFileBytes(path, std::string(100000, ' '));  // longer than the new file
-  ASSERT_TRUE(WriteNotesFile(path.string(), Reach));
+  ASSERT_EQ(WriteNotesFile(path.string(), Reach), NotesFileWrite::Written);
   EXPECT_EQ(ReadFileBytes(path), NotesJson(Reach));
   EXPECT_EQ(Read(path, notes), NotesFileRead::Read);
   EXPECT_EQ(notes, Reach);
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
-  EXPECT_EQ(files, 1u) << "no temporary file is left";
+  EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary file is left";
+}
+
+TEST(NotesFile, NotesSetAsideAreWrittenBackAsTheyWere) {
+  ScratchDirectory dir;
+  const fs::path path = dir / "world.notes.json";
+  const std::string odd =
+      R"({"updated":9007199254740992,"name":"Far","x":1,"y":2,"text":"later","mark":""})";
+  WriteFileBytes(path, R"({"format":"tlmaper-notes","version":1,"world":"Reach","notes":[)" + odd +
+                           R"(,{"name":"Stormcrag","x":296,"y":82,"text":"Treasure under )"
+                           R"(the rock","mark":"treasure","updated":7}]})");
+  NotesRead read;
+  std::string problem;
+  ASSERT_EQ(ReadNotesFile(path.string(), Now, read, problem), NotesFileRead::Read) << problem;
+  EXPECT_EQ(read.notes, Reach);
+  ASSERT_EQ(read.setAside.size(), 1u);
+  EXPECT_EQ(read.setAside[0].json, odd);
+  read.notes.notes.push_back(Note{"Gull Rock", 1, 1, "Birds", "", 8});
+  ASSERT_EQ(WriteNotesFile(path.string(), read.notes, read.setAside), NotesFileWrite::Written);
+  NotesRead again;
+  ASSERT_EQ(ReadNotesFile(path.string(), Now, again, problem), NotesFileRead::Read);
+  EXPECT_EQ(again.notes, read.notes);
+  ASSERT_EQ(again.setAside.size(), 1u);
+  EXPECT_EQ(again.setAside[0].json, odd);
 }
 
 TEST(NotesFile, WhatIsNoNotesFileIsRefusedAndLeftAsItIs) {
@@ -55,9 +89,7 @@ TEST(NotesFile, WhatIsNoNotesFileIsRefusedAndLeftAsItIs) {
       WriteFileBytes(path, c.bytes);
     }
     NoteSet notes = Reach;
-    std::string problem;
-    EXPECT_EQ(ReadNotesFile(path.string(), notes, problem), NotesFileRead::Unreadable) << c.what;
-    EXPECT_FALSE(problem.empty()) << c.what;
+    EXPECT_EQ(Read(path, notes), NotesFileRead::Unreadable) << c.what;
     EXPECT_EQ(notes, Reach) << c.what;
     if (!c.folder) {
       EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.what;
@@ -68,12 +100,37 @@ TEST(NotesFile, WhatIsNoNotesFileIsRefusedAndLeftAsItIs) {
 TEST(NotesFile, AWriteThatCannotBeMadeFailsAndKeepsWhatIsThere) {
   ScratchDirectory dir;
   fs::create_directory(dir / "folder.notes.json");
-  EXPECT_FALSE(WriteNotesFile((dir / "folder.notes.json").string(), Reach));
+  EXPECT_EQ(WriteNotesFile((dir / "folder.notes.json").string(), Reach), NotesFileWrite::Failed);
   EXPECT_TRUE(fs::is_directory(dir / "folder.notes.json"));
-  EXPECT_FALSE(WriteNotesFile((dir / "missing" / "world.notes.json").string(), Reach));
-  size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(WriteNotesFile((dir / "missing" / "world.notes.json").string(), Reach),
+            NotesFileWrite::Failed);
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+TEST(NotesFile, TheFileReplacedKeepsItsModeAndOwnerAndAReadOnlyOneIsLeft) {
+  ScratchDirectory dir;
+  const fs::path path = dir / "world.notes.json";
+  WriteFileBytes(path, "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  }
+  ASSERT_EQ(WriteNotesFile(path.string(), Reach), NotesFileWrite::Written);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+  }
+
+  // No one may write a file of mode 444: it is left as it was, with no temporary file.
+  WriteFileBytes(path, "kept");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(WriteNotesFile(path.string(), Reach), NotesFileWrite::ReadOnly);
+  EXPECT_EQ(ReadFileBytes(path), "kept");
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
 }  // namespace

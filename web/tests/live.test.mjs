@@ -35,7 +35,9 @@ function replaceSave(directory, name, text) {
 const stormcrag = {
   name: 'Stormcrag', x: 296, y: 82, text: 'Treasure under the rock', mark: 'treasure', updated: 1765432100000,
 };
-const notesBody = (notes, fields = {}) => JSON.stringify({ format: 'tlmaper-notes', version: 1, notes, ...fields });
+const notesBody = (notes, fields = {}) => JSON.stringify({
+  format: 'tlmaper-notes', version: 1, world: 'Grid Sea', notes, ...fields,
+});
 const jsonType = 'Content-Type: application/json\r\n';
 function notesPost(port, body, headers = jsonType) {
   return `POST /notes HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n${headers}` +
@@ -115,10 +117,15 @@ test('serves the page, its bitmap and events, and refuses every other request', 
       ['notes that are not JSON', notesPost(port, '{"format":"tlmaper-notes",'), 400],
       ['notes of another format', notesPost(port, notesBody([stormcrag], { format: 'notes' })), 400],
       ['notes of another version', notesPost(port, notesBody([stormcrag], { version: 2 })), 400],
-      ['a note too long', notesPost(port, notesBody([{ ...stormcrag, text: 'é'.repeat(2001) }])), 400],
+      ['a note too long', notesPost(port, notesBody([{ ...stormcrag, text: 'é'.repeat(2001) }])), 413],
       ['a note of an unknown mark', notesPost(port, notesBody([{ ...stormcrag, mark: 'gold' }])), 400],
       ['a note whose position is text', notesPost(port, notesBody([{ ...stormcrag, x: '296' }])), 400],
       ['a note whose time is not a whole number', notesPost(port, notesBody([{ ...stormcrag, updated: 1.5 }])), 400],
+      ['a note of a time past what a page holds', notesPost(port, notesBody([stormcrag, { ...stormcrag, updated: 2 ** 53 }])), 400],
+      ['a note of a time more than a day ahead', notesPost(port, notesBody([{ ...stormcrag, updated: Date.now() + 86400000 + 60000 }])), 400],
+      ['a name too long', notesPost(port, notesBody([{ ...stormcrag, name: 'é'.repeat(1001) }])), 413],
+      ['notes of another world', notesPost(port, notesBody([stormcrag], { world: 'Other Sea' })), 409],
+      ['notes of no world', notesPost(port, notesBody([stormcrag], { world: undefined })), 409],
       ['a body hidden after a GET of the notes', `GET /notes HTTP/1.1\r\n${host}Content-Length: ${hidden.length}\r\n\r\n${hidden}`, 400],
       ['PUT of the notes', `PUT /notes HTTP/1.1\r\n${host}${jsonType}Content-Length: 2\r\n\r\n{}`, 405],
       ['DELETE of the notes', `DELETE /notes HTTP/1.1\r\n${host}\r\n`, 405],
@@ -138,6 +145,10 @@ test('serves the page, its bitmap and events, and refuses every other request', 
     for (const [what, request, status] of cases) {
       const response = await rawRequest(port, request);
       assert.equal(response.status, status, what);
+      if (request.startsWith('POST /notes') && status !== 200 && status !== 403 && status !== 405) {
+        assert.equal(response.headers['content-type'], 'application/json', what);
+        assert.match(JSON.parse(response.body).problem, /^[A-Z].+/, what);
+      }
       assert.equal(response.headers['x-content-type-options'], 'nosniff', what);
       if (status !== 200) {
         assert.ok(!response.body.includes('not to be served'), what);
@@ -231,16 +242,35 @@ test('notes sent to the live map are merged into the file beside the save, and a
     assert.equal(await sent([later, same, older, other]), 3);
     assert.deepEqual(await served(), notesFile([stormcrag, later, other]));
 
+    // A batch with a note at fault is refused whole, and the answer names that note.
+    const fresh = { ...stormcrag, name: 'Gull Rock', x: 7, y: 8 };
+    for (const [bad, status] of [[{ ...fresh, updated: 2 ** 53 }, 400], [{ ...fresh, text: 'x'.repeat(2001) }, 413]]) {
+      const refused = await postNotes(live, [{ ...fresh, name: 'Tern' }, bad]);
+      assert.equal(refused.status, status);
+      const { problem, note } = JSON.parse(refused.body);
+      assert.match(problem, /the note on Gull Rock at 7,8 is refused/);
+      assert.deepEqual(note, { index: 1, name: 'Gull Rock', x: 7, y: 8 });
+    }
+    assert.deepEqual(await served(), notesFile([stormcrag, later, other]));
+    // A lone surrogate escaped in a text or a name is taken as U+FFFD.
+    const lone = notesBody([{ ...fresh, text: 'half' }]).replace('half', '\\ud800 half')
+      .replace('Gull Rock', 'Gull \\udc00');
+    const surrogate = await rawRequest(live.port, notesPost(live.port, lone));
+    assert.equal(surrogate.status, 200, surrogate.body.toString());
+    const withLone = { ...fresh, name: 'Gull \ufffd', text: '\ufffd half' };
+    const afterLone = [stormcrag, later, other, withLone];
+    assert.deepEqual(await served(), notesFile(afterLone));
+
     // Pages that send at once lose nothing: the file is written by one at a time.
     const many = Array.from({ length: 20 }, (_, i) => ({
       name: `Isle ${i}`, x: i, y: 2 * i, text: `note ${i}`, mark: 'planned', updated: 1000 + i,
     }));
     const answers = await Promise.all(many.map((note) => sent([note])));
-    assert.ok(answers.every((count) => count >= 4 && count <= 23), String(answers));
+    assert.ok(answers.every((count) => count >= 5 && count <= 24), String(answers));
     const all = await served();
-    assert.deepEqual(all.notes.slice(0, 3), [stormcrag, later, other]);
+    assert.deepEqual(all.notes.slice(0, 4), afterLone);
     const byName = (a, b) => a.x - b.x;
-    assert.deepEqual(all.notes.slice(3).sort(byName), many);
+    assert.deepEqual(all.notes.slice(4).sort(byName), many);
     assert.deepEqual(readdirSync(directory).filter((name) => name.startsWith('.')), []);
   } finally {
     await stopLive(live);
@@ -308,7 +338,7 @@ test('a notes file that cannot take more, or cannot be read, is left as it is', 
     assert.equal(changed.status, 200);
     assert.equal(JSON.parse(changed.body).notes, 20000);
 
-    const broken = '{"format":"tlmaper-notes","version":1,"notes":[{"name":"Isle","x":1}]}';
+    const broken = '{"format":"tlmaper-notes","version":1,"world":"Grid Sea","notes":[{"name":"Isle"';
     writeFileSync(file, broken);
     const refused = await postNotes(live, [fresh]);
     assert.equal(refused.status, 500);
