@@ -165,17 +165,11 @@ test('a full browser: the card and a notice say so, the words stay, and are kept
   const opened = await openPage(tests.browser, pagePath);
   const { page, context } = opened;
   try {
-    // The database refuses every write as a full one does.
-    await context.addInitScript(() => {
-      const put = IDBObjectStore.prototype.put;
-      IDBObjectStore.prototype.put = function full(...args) {
-        if (window.storeFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-        return put.apply(this, args);
-      };
-    });
-    await page.reload();
-    await page.waitForSelector('#map[data-state="ready"]');
-    await page.evaluate(() => { window.storeFull = true; });
+    // The browser's storage for pages from disk is given a quota it is already past, so
+    // the database refuses every write as a full one does.
+    const devtools = await context.newCDPSession(page);
+    const quota = (quotaSize) => devtools.send('Storage.overrideQuotaForOrigin', { origin: 'file://', quotaSize });
+    await quota(1);
     await writeNote(page, 5, 'Words the browser will not keep', 'This browser did not keep your note');
     assert.match(await page.textContent('#card .note-status'), /QuotaExceededError/);
     assert.match(await notice(page), /did not keep your note \(QuotaExceededError\)/);
@@ -184,21 +178,21 @@ test('a full browser: the card and a notice say so, the words stay, and are kept
     await openNoteCard(page, 5);
     assert.equal(await page.inputValue('#card textarea'), 'Words the browser will not keep');
     assert.match(await page.textContent('#card .note-status'), /did not keep/);
-    // Room again: the next change keeps both.
-    await page.evaluate(() => { window.storeFull = false; });
+    // An import into a full browser does not say only that the notes came in.
+    await page.keyboard.press('Escape');
+    await importNotes(page, notesFile([noteOn(7, 'Imported')]));
+    assert.match(await status(page), /1 note came in\. This browser did not keep your note/);
+    // Room again: the next change keeps them all.
+    await quota(undefined);
     await writeNote(page, 6, 'Kept at last');
     await page.reload();
     await page.waitForSelector('#map[data-state="ready"]');
-    await page.waitForFunction(() => tlmaper.notes.list().length === 2);
-    assert.deepEqual(await notesOf(page), [['Isle 5', 'Words the browser will not keep'], ['Isle 6', 'Kept at last']]);
+    await page.waitForFunction(() => tlmaper.notes.list().length === 3);
+    assert.deepEqual(await notesOf(page), [['Isle 5', 'Words the browser will not keep'], ['Isle 6', 'Kept at last'],
+      ['Isle 7', 'Imported']]);
 
-    // An import into a full browser does not say only that the notes came in.
-    await page.evaluate(() => { window.storeFull = true; });
-    await importNotes(page, notesFile([noteOn(7, 'Imported')]));
-    assert.match(await status(page), /1 note came in\. This browser did not keep your note/);
     assert.deepEqual(opened.problems, []);
   } finally {
-    await page.evaluate(() => { window.storeFull = false; });
     await opened.close();
   }
 });
