@@ -1,10 +1,14 @@
 // Measures the player's notes on a page of 200,000 islands holding 10,000 notes, in
 // headless Chromium with software rendering, median of 3 rounds (a fresh browser each):
-// the script time of saving a note as its field is left (kept in the browser, its mark
-// drawn again), the time from "Export" until the file is ready to download, and the time
-// from choosing a file of 10,000 notes to import until the page says how many came in
-// (into a fresh browser that holds none). Ready time and frame rates with and without
-// the notes are in page.bench.mjs (+notes).
+// the script time of saving a note as its field is left (its mark drawn again, its write
+// to the browser's database begun) and the time until the card says the browser kept it,
+// the time from "Export" until the file is ready to download, the time from choosing a
+// file of 10,000 notes to import until the page says how many came in (into a fresh
+// browser that holds none; the notes committed to its database by then), and a file of
+// 20,000 notes imported and counted after a reload. The browser that holds notes has them
+// in local storage as pages before the database kept them, and moves them over as it
+// opens. Ready time and frame rates with and without the notes are in page.bench.mjs
+// (+notes).
 //
 // Usage: node bench/notes.bench.mjs [--binary PATH] [--islands N] [--notes N] [--rounds N]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -38,6 +42,10 @@ const notes = world.islands.filter((_, i) => i % step === 0).slice(0, Number(opt
 const file = { format: 'tlmaper-notes', version: 1, world: name, notes };
 const notesFile = join(scratch, 'notes.json');
 writeFileSync(notesFile, JSON.stringify(file));
+// 20,000 notes, a third of them on no island of this save.
+const manyFile = join(scratch, 'many.json');
+writeFileSync(manyFile, JSON.stringify({ ...file, notes: [...notes, ...notes.map((note, k) =>
+  ({ ...note, name: `Gone ${k}`, x: -1 - k }))] }));
 
 async function openWith(browser, kept) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 760 } });
@@ -62,12 +70,16 @@ async function saveTime(page) {
   });
   await page.waitForSelector('#card:not([hidden]) textarea');
   await page.fill('#card textarea', 'Sunken wreck off the east shore');
-  return page.evaluate(() => {
+  return page.evaluate(() => new Promise((resolve) => {
     const field = document.querySelector('#card textarea');
+    const status = document.querySelector('#card .note-status');
     const start = performance.now();
     field.dispatchEvent(new Event('blur'));
-    return performance.now() - start;
-  });
+    const script = performance.now() - start;
+    new MutationObserver(() => {
+      if (status.textContent === 'Saved') resolve([script, performance.now() - start]);
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+  }));
 }
 
 async function exportTime(page) {
@@ -79,28 +91,42 @@ async function exportTime(page) {
   return took;
 }
 
-async function importTime(page) {
+async function importTime(page, path = notesFile) {
   await page.click('#notes-panel summary');
   const start = Date.now();
-  await page.setInputFiles('#notes-panel input[type=file]', notesFile);
+  await page.setInputFiles('#notes-panel input[type=file]', path);
   await page.waitForFunction(() => /came in/.test(document.getElementById('notes-status').textContent),
     null, { timeout: 60000 });
   return Date.now() - start;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const rounds = { save: [], export: [], import: [] };
+// 20,000 notes imported, then the page reloaded: how many it shows.
+async function keptAcrossReload(page) {
+  await importTime(page, manyFile);
+  await page.reload();
+  await page.waitForSelector('#map[data-state="ready"]', { timeout: 120000 });
+  await page.evaluate(() => tlmaper.notes.ready());
+  return page.evaluate(() => tlmaper.notes.list().length);
+}
+
+const rounds = { save: [], kept: [], export: [], import: [], reload: [] };
 try {
   for (let round = 0; round < Number(options.rounds); round++) {
     const browser = await launchBrowser();
     try {
       const kept = await openWith(browser, true);
-      rounds.save.push(await saveTime(kept.page));
+      const [script, saved] = await saveTime(kept.page);
+      rounds.save.push(script);
+      rounds.kept.push(saved);
       rounds.export.push(await exportTime(kept.page));
       await kept.context.close();
       const fresh = await openWith(browser, false);
       rounds.import.push(await importTime(fresh.page));
       await fresh.context.close();
+      const many = await openWith(browser, false);
+      rounds.reload.push(await keptAcrossReload(many.page));
+      await many.context.close();
     } finally {
       await browser.close();
     }
@@ -111,7 +137,8 @@ try {
   rmSync(scratch, { recursive: true, force: true });
 }
 console.log(`| ${notes.length.toLocaleString('en')} notes on ${world.islands.length.toLocaleString('en')} ` +
-  'islands | save a note, script ms | export ms | import ms |');
-console.log('|---|---|---|---|');
-console.log(`| median of ${options.rounds} | ${median(rounds.save).toFixed(1)} | ${median(rounds.export)} | ` +
-  `${median(rounds.import)} |`);
+  'islands | save a note, script ms | until kept, ms | export ms | import ms | ' +
+  `of ${(2 * notes.length).toLocaleString('en')} imported, after a reload |`);
+console.log('|---|---|---|---|---|---|');
+console.log(`| median of ${options.rounds} | ${median(rounds.save).toFixed(1)} | ${median(rounds.kept).toFixed(1)} | ` +
+  `${median(rounds.export)} | ${median(rounds.import)} | ${Math.min(...rounds.reload).toLocaleString('en')} |`);

@@ -5,7 +5,8 @@
 // map, world, worldPoint(x, y), worldPosition(latLng), worldBounds(), revealIsland(index),
 // pinnedIsland(), labelsInView(), marksInView(), drawsMap(), viewLink(), the tiles of
 // the drawn map and the difficulty colours for measuring them, and on a live page the
-// path sailed, trail(), and the last update's changes, changes(). The map is also the page's
+// path sailed, trail(), and the last update's changes, changes(); notes.list() and
+// notes.ready() (once the browser's notes are in). The map is also the page's
 // global `map`.
 
 import { addControls } from './controls/controls.js';
@@ -92,8 +93,9 @@ const languageInAddress = keepLanguageInAddress(address, language);
 notes = addNotes(map, shown, {
   bar, before: searchPanel, onChoose: identify.openIsland,
   worldName: readWorldName(document), pageNotes: readNotesText(document),
+  notice: (text) => showNotice(map, text),
 });
-keepNotesLive(notes.store, (text) => showNotice(map, text));
+keepNotesLive(notes.store, readWorldName(document), (text) => showNotice(map, text));
 notes.onChange(filtering.notesChanged);
 filtering.notesChanged();
 // The card of an island has its voyage button and the player's note.
@@ -128,7 +130,7 @@ window.tlmaper = {
   drawnMap: { squaresOf, makeDrawnMap },
   difficultyColours: colours,
   picture,
-  notes: { list: notes.list },
+  notes: { list: notes.list, ready: () => notes.store.loaded.then(() => true) },
   voyage: { plan: voyage.plan, stops: voyage.stops, add: voyage.add, stopsInView: voyage.stopsInView },
   trail: live.trail,
   changes: live.changes,

@@ -1,14 +1,16 @@
 // The live page keeps what the player puts on it: a note written there goes to the notes
 // file beside the save, reaches a page opened later in another browser, and is in the page
 // the tool writes from disk afterwards; notes and a voyage stay on their islands through
-// a new save in which one of them moved.
+// a new save in which one of them moved. A note the server cannot take holds back no
+// other: a lone half of a character is sent as U+FFFD, a note the server refuses is named
+// and not sent again, and a server of another world is said.
 //
 // Usage: node --test live-notes.test.mjs   with TLMAPER_BINARY (the tool, or the Windows
 // exe run through wine) and TLMAPER_SCRATCH in the environment.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { binary, freshScratch, launchBrowser } from './page-harness.mjs';
@@ -104,4 +106,78 @@ test('notes and a voyage stay on their islands through a save in which one moved
   assert.deepEqual(opened.problems, []);
   await opened.context.close();
   assert.equal((await stopLive(live)).code, 0);
+});
+
+// Imports the notes file `text` on `page` (saying yes if asked) and waits until it says so.
+async function importText(page, directory, text) {
+  const path = join(directory, `import-${Date.now()}.json`);
+  writeFileSync(path, text);
+  if (!(await page.isVisible('#notes-panel .top-popup'))) await page.click('#notes-panel summary');
+  await page.setInputFiles('#notes-panel input[type=file]', path);
+  await page.waitForFunction(() => /came in/.test(document.getElementById('notes-status').textContent));
+}
+
+// The notes of the file beside the save, once `wanted` of them are there.
+async function notesInFile(file, wanted) {
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const notes = existsSync(file) ? JSON.parse(readFileSync(file, 'utf8')).notes : [];
+    if (notes.length >= wanted || Date.now() > deadline) return notes;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+test('one note the server cannot take holds back no other, and is named', async () => {
+  browser ??= await launchBrowser();
+  const world = gridWorld();
+  const directory = folderWith('refused', world);
+  const live = await startLive(directory, 'world.xml');
+  const opened = await openLivePageIn(browser, live);
+  const { page } = opened;
+  const noteOn = (i, text) => ({ ...world.islands[i], text, mark: '', updated: 1790000000000 + i });
+  const fileOf = (notes) => JSON.stringify({ format: 'tlmaper-notes', version: 1, world: world.player.worldName, notes })
+    .replace('HALF', '\\ud800');
+  try {
+    // A lone surrogate goes to the file as U+FFFD, with its batch.
+    await importText(page, directory, fileOf([noteOn(1, 'Broken HALF here'), noteOn(2, 'Good')]));
+    const file = join(directory, 'world.notes.json');
+    assert.deepEqual((await notesInFile(file, 2)).map((n) => n.text).sort(), ['Broken \ufffd here', 'Good']);
+
+    // The server refuses one note by its place in the batch: it is named, the others go.
+    const posted = [];
+    await page.route('**/notes', async (route) => {
+      const body = route.request().postData() ?? '';
+      if (route.request().method() !== 'POST') return route.continue();
+      posted.push(body);
+      if (body.includes('Elsewhere')) {
+        return route.fulfill({ status: 409, contentType: 'application/json',
+          body: JSON.stringify({ problem: 'These notes are of another world' }) });
+      }
+      const notes = JSON.parse(body).notes;
+      const at = notes.findIndex((note) => note.text === 'Poison');
+      if (at < 0) return route.continue();
+      return route.fulfill({ status: 400, contentType: 'application/json', body: JSON.stringify({
+        problem: 'A note is refused', note: { index: at, name: notes[at].name, x: notes[at].x, y: notes[at].y } }) });
+    });
+    await importText(page, directory, fileOf([noteOn(3, 'Poison'), noteOn(4, 'Also good')]));
+    assert.equal((await notesInFile(file, 3)).length, 3);
+    const { x, y } = world.islands[3];
+    await page.waitForFunction(() => /refused your note/.test(document.getElementById('notice').textContent));
+    assert.equal(await page.textContent('#notice'),
+      `The live map refused your note on Isle 3 at ${x}, ${y} (A note is refused); it stays in this browser.`);
+    // Another change sends that change alone; the refused note waits for a change of its own.
+    await writeNote(page, 5, 'Later', '');
+    await notesInFile(file, 4);
+    assert.equal(posted.filter((body) => body.includes('Poison')).length, 1);
+    assert.ok(posted.every((body) => JSON.parse(body).world === world.player.worldName));
+    assert.deepEqual((await notesOf(page)).map(([name]) => name), ['Isle 1', 'Isle 2', 'Isle 3', 'Isle 4', 'Isle 5']);
+
+    // A server that serves another world: a notice, and nothing more is sent.
+    await writeNote(page, 6, 'Elsewhere', '');
+    await page.waitForFunction(() => /serves another world/.test(document.getElementById('notice').textContent));
+    assert.deepEqual(opened.problems.filter((problem) => !/\b(400|409)\b/.test(problem)), []);
+  } finally {
+    await opened.context.close();
+    await stopLive(live);
+  }
 });

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { browserForTests, makePage, openPage, runTool } from './page-harness.mjs';
+import { browserForTests, makePage, openNoteCard, openPage, runTool } from './page-harness.mjs';
 import { gridWorld } from './worlds.mjs';
 
 const tests = browserForTests();
@@ -23,19 +23,10 @@ before(() => {
   pagePath = makePage('noted', world, 'noted.xml');
 });
 
-// Opens the card of island `index` with a click on its square.
-async function openCard(page, index) {
-  await page.evaluate((i) => {
-    const { x, y } = tlmaper.world.islands;
-    tlmaper.map.setView(tlmaper.worldPoint(x[i], y[i]), 2, { animate: false });
-    tlmaper.map.fire('click', { latlng: tlmaper.worldPoint(x[i], y[i]) });
-  }, index);
-  await page.waitForSelector('#card:not([hidden]) .note-editor textarea');
-}
 
 // Writes `text` with `mark` into the card of island `index`, and leaves the field.
 async function writeNote(page, index, text, mark) {
-  await openCard(page, index);
+  await openNoteCard(page, index);
   await page.fill('#card textarea', text);
   await page.check(`#card input[type=radio][value="${mark}"]`);
   await page.waitForFunction(() => document.querySelector('#card .note-status').textContent === 'Saved');
@@ -90,7 +81,7 @@ test('a note written in a card shows its mark, is found by search, and outlives 
     await page.reload();
     await page.waitForSelector('#map[data-state="ready"]');
     assert.deepEqual(await notesOf(page), expected);
-    await openCard(page, 7);
+    await openNoteCard(page, 7);
     assert.equal(await page.inputValue('#card textarea'), Markup);
 
     // A new save of the same world: Isle 3 moved a little, Isle 7 renamed, Isle 9 gone.
@@ -160,10 +151,6 @@ test('notes exported go into a fresh browser; a broken, foreign or large file is
         /of the world "Elsewhere"/],
       ['future.json', JSON.stringify({ format: 'tlmaper-notes', version: 9, world: 'Noted Reach', notes: [] }),
         /version 9/],
-      ['long.json', JSON.stringify({ format: 'tlmaper-notes', version: 1, world: 'Noted Reach',
-        notes: [{ ...note, text: 'y'.repeat(2001) }] }), /longer than 2000/],
-      ['mark.json', JSON.stringify({ format: 'tlmaper-notes', version: 1, world: 'Noted Reach',
-        notes: [{ ...note, mark: '<script>' }] }), /unknown mark/],
       ['other.json', '{"islands": []}', /not a file of notes/],
     ];
     for (const [name, text, reason] of cases) {
@@ -172,6 +159,12 @@ test('notes exported go into a fresh browser; a broken, foreign or large file is
       assert.match(said, reason, name);
     }
     assert.deepEqual(await notesOf(page), kept, 'nothing kept was lost');
+    // A note that breaks a rule is set aside and named; the file's other notes come in.
+    const said = await importFile(file('bad-notes.json', JSON.stringify({
+      format: 'tlmaper-notes', version: 1, world: 'Noted Reach',
+      notes: [{ ...note, text: 'y'.repeat(2001) }, { ...note, x: 0, mark: '<script>' }, { ...note, text: 'Fine' }],
+    })));
+    assert.match(said, /^1 note came in\. Set aside, not imported: Isle 1 at 40, 8 \(a note is longer than 2000 characters\); Isle 1 at 0, 8 \(a note has an unknown mark "<script>"\)\.$/);
     assert.deepEqual(fresh.problems, []);
   } finally {
     await fresh.close();

@@ -124,6 +124,16 @@ export function browserForTests() {
   return tests;
 }
 
+// Opens the card of island `index` with a click on its square, and waits for its note.
+export async function openNoteCard(page, index) {
+  await page.evaluate((i) => {
+    const { x, y } = tlmaper.world.islands;
+    tlmaper.map.setView(tlmaper.worldPoint(x[i], y[i]), 2, { animate: false });
+    tlmaper.map.fire('click', { latlng: tlmaper.worldPoint(x[i], y[i]) });
+  }, index);
+  await page.waitForSelector('#card:not([hidden]) .note-editor textarea');
+}
+
 // Reads PNG screenshots (in base 64) in the page: gives the colours ([red, green, blue])
 // of the first at `points` ({ x, y }), or with a `box`, how many of its pixels differ
 // between the first two and how many it has.

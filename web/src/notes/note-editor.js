@@ -1,6 +1,8 @@
 // The note of an island in its card: a text of several lines and a mark chosen from a
 // few, saved as the player types (after a short pause) and when the field is left, and
 // a button that removes the note. The text is shown and kept as text, never as markup.
+// "Saved" is said once the browser has kept the change; a change it refused is said in
+// the card, and the words stay in the field.
 import { noteSymbolImage } from './note-symbols.js';
 import { Marks, MostCharacters } from './note-format.js';
 import { t } from '../i18n/i18n.js';
@@ -10,8 +12,9 @@ const markName = (mark) => t(mark === '' ? 'marks.none' : `marks.${mark}`);
 let editors = 0;  // for ids that are unique on the page
 
 // The editor of the note `note` ({ text, mark } or null); save({ text, mark }) keeps a
-// change (both empty: the note is removed).
-export function noteEditor(document, note, save) {
+// change (both empty: the note is removed) and resolves to why the browser did not keep
+// it, or ''. `trouble` is why the note shown is not kept yet, or ''.
+export function noteEditor(document, note, save, trouble = '') {
   const id = `note-${++editors}`;
   const element = document.createElement('div');
   element.className = 'note-editor';
@@ -55,18 +58,29 @@ export function noteEditor(document, note, save) {
   const current = () => ({ text: text.value, mark: choices.find((c) => c.checked)?.value ?? '' });
   let saved = JSON.stringify(current());
   let timer = 0;
+  const sayStatus = (text, troubled) => {
+    status.textContent = text;
+    status.classList.toggle('note-trouble', troubled);
+  };
+  sayStatus(trouble, trouble !== '');
+  let attempt = 0;
   function keep() {
     clearTimeout(timer);
     const now = current();
     if (JSON.stringify(now) === saved) return;
     saved = JSON.stringify(now);
-    save(now);
-    status.textContent = t(now.text === '' && now.mark === '' ? 'notes.removed' : 'notes.saved');
-    remove.disabled = now.text === '' && now.mark === '';
+    const removal = now.text === '' && now.mark === '';
+    remove.disabled = removal;
+    const mine = ++attempt;
+    save(now).then((problem) => {
+      if (mine !== attempt) return;
+      if (problem) sayStatus(problem, true);
+      else sayStatus(t(removal ? 'notes.removed' : 'notes.saved'), false);
+    });
   }
   remove.disabled = saved === JSON.stringify({ text: '', mark: '' });
   text.addEventListener('input', () => {
-    status.textContent = '';
+    if (!status.classList.contains('note-trouble')) sayStatus('', false);
     clearTimeout(timer);
     timer = setTimeout(keep, TypingPause);
   });

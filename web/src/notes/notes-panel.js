@@ -1,6 +1,7 @@
 // The "Notes" panel of the top bar: every note of this world, by island name, with its
 // mark and first line (choose one to go there and open its card); the notes whose island
-// is not in this save; export to a file and import from one.
+// is not in this save; export to a file and import from one, an import that would change
+// or remove kept notes asked first, and the last import undone.
 import { buttonElement as button, panelFoot, textElement } from '../shared/text-element.js';
 import { makeTopPanel } from '../shared/top-panel.js';
 import { noteSymbolImage } from './note-symbols.js';
@@ -53,9 +54,46 @@ export function makeNotesPanel(document, actions) {
   });
   const importButton = button(t('notes.import'), 'notes-import');
   importButton.addEventListener('click', () => chooser.click());
-  const { tools, status, hint } = panelFoot([exportButton, importButton, chooser], 'notes-status',
-    t('notes.hint'));
-  popup.append(heading, list, lostHeading, lost, tools, status, hint);
+  const undoButton = button(t('notes.undo'), 'notes-undo');
+  undoButton.hidden = true;
+  const { tools, status, hint } = panelFoot([exportButton, importButton, undoButton, chooser],
+    'notes-status', t('notes.hint'));
+  const question = document.createElement('div');
+  question.className = 'notes-question';
+  question.setAttribute('role', 'alertdialog');
+  question.setAttribute('aria-labelledby', 'notes-question-text');
+  question.hidden = true;
+  const questionText = textElement('p', 'notes-question-text', '');
+  questionText.id = 'notes-question-text';
+  const yes = button(t('notes.importYes'), 'notes-yes');
+  const no = button(t('notes.importNo'), 'notes-no');
+  question.append(questionText, yes, no);
+  popup.append(heading, list, lostHeading, lost, tools, question, status, hint);
+
+  // Asks `text`; resolves to true when the player says yes.
+  function ask(text) {
+    questionText.textContent = text;
+    question.hidden = false;
+    panel.open = true;
+    yes.focus();
+    return new Promise((resolve) => {
+      const answer = (value) => () => {
+        question.hidden = true;
+        yes.onclick = no.onclick = null;
+        resolve(value);
+      };
+      yes.onclick = answer(true);
+      no.onclick = answer(false);
+    });
+  }
+  // Offers to undo the last import (undo() does it), or no longer when undo is null.
+  function offerUndo(undo) {
+    undoButton.hidden = !undo;
+    undoButton.onclick = undo && (() => {
+      undoButton.hidden = true;
+      undo();
+    });
+  }
 
   // Shows `found` ([{ note, index }], index the island's) and `missing` (notes whose
   // island is not in this save).
@@ -76,5 +114,5 @@ export function makeNotesPanel(document, actions) {
     list.replaceChildren(...lines);
     lost.replaceChildren(...missing.slice(0, MostListed).map((note) => noteLine(note, null)));
   }
-  return { element: panel, show, say: (text) => { status.textContent = text; } };
+  return { element: panel, show, ask, offerUndo, say: (text) => { status.textContent = text; } };
 }

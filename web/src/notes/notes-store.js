@@ -1,91 +1,157 @@
-// A world's notes kept in the browser (its local storage, one entry per world), merged
-// with those the page brought (the notes file beside the save) and, on a live page, kept
-// in that file too. Every note ever written stays, removals included, so that merging
-// with an older copy never brings a removed note back.
-import { mergeNotes, noteKey, readNotesFile } from './note-format.js';
+// A world's notes kept in the browser (its database, see notes-db.js), merged with those
+// the page brought (the notes file beside the save) and, on a live page, kept in that file
+// too. Every note ever written stays, removals included, so that merging with an older
+// copy never brings a removed note back.
+//
+// The notes are held on the page and written to the browser as they change; a note the
+// browser refused to keep (its store full, or no store at all) waits, is written again
+// with the next change and every little while, and is said to be not kept until it is.
+import { checkNotes, editTime, mergeNotes, noteKey, readNotesFile } from './note-format.js';
+import { openNotesDb, readWorldNotes, writeWorldNotes } from './notes-db.js';
+import { t } from '../i18n/i18n.js';
 
-const StorageKey = (world) => `tlmaper-notes:${world}`;
-// The notes changed since the world's entry was last written whole: a small entry
-// written at once, so that saving a note does not wait for thousands of others.
-const RecentKey = (world) => `${StorageKey(world)}:recent`;
+// Where pages before this one kept a world's notes: local storage, the whole set and the
+// notes changed since it was written.
+const legacyKeys = (world) => [`tlmaper-notes:${world}`, `tlmaper-notes:${world}:recent`];
+const RetryAfter = 10000;
 
-// The notes of `world` kept in this browser under `key`, or [] (none, or not readable).
-function storedNotes(world, key) {
-  try {
-    const text = localStorage.getItem(key);
-    if (!text) return [];
-    const read = readNotesFile(JSON.parse(text), world);
-    return read.notes ?? [];
-  } catch {
-    return [];
+// The notes of `world` in local storage: { notes, aside, keys } (`keys` the entries
+// that held any).
+function legacyNotes(world) {
+  const found = { notes: [], aside: [], keys: [] };
+  for (const key of legacyKeys(world)) {
+    try {
+      const text = localStorage.getItem(key);
+      if (!text) continue;
+      found.keys.push(key);
+      const read = readNotesFile(JSON.parse(text), world);
+      found.notes.push(...(read.notes ?? []));
+      found.aside.push(...(read.aside ?? []));
+      // An entry that cannot be read whole stays where it is.
+      if (read.problem || read.aside.length > 0) found.keys.pop();
+    } catch {
+      // Local storage refused, or an entry that is not JSON: left as it is.
+    }
   }
+  return found;
 }
-const notesText = (world, notes) =>
-  JSON.stringify({ format: 'tlmaper-notes', version: 1, world, notes });
 
 // The notes of `world`: those kept in this browser merged with `brought` (the page's
-// own). Gives { all(), get(key), set(note), merge(notes), onChange(listener), problem() }.
+// own). Gives { all(), get(key), set(note), setAll(notes), merge(notes), onChange(listener),
+// loaded, kept(), waiting(key), problem(), onProblem(listener) }.
 export function notesStore(world, brought) {
   const notes = new Map();
-  mergeNotes(notes, storedNotes(world, StorageKey(world)));
-  mergeNotes(notes, storedNotes(world, RecentKey(world)));
-  const fromPage = mergeNotes(notes, brought);
-  const listeners = [];
-  let problem = '';
+  mergeNotes(notes, brought);
+  const pending = new Map();  // note key -> note, not yet kept in the browser
+  const listeners = [], troubled = [];
+  let opening = null, problem = '', retry = 0, persisting = false;
 
-  // Keeps the notes in the browser: the changed ones at once, all of them when the page
-  // is idle. A browser out of room says so (the notes stay on the page until it closes,
-  // and the file and export still take them).
-  let recent = new Map();
-  let writeAll = 0;
-  const store = (write) => {
-    try {
-      write();
-      problem = '';
-    } catch (error) {
-      problem = `This browser could not keep your notes (${error.name}); export them to keep them.`;
-    }
-  };
-  const keepAll = () => {
-    writeAll = 0;
-    store(() => {
-      localStorage.setItem(StorageKey(world), notesText(world, [...notes.values()]));
-      localStorage.removeItem(RecentKey(world));
-      recent = new Map();
+  const database = () => {
+    opening ??= openNotesDb().catch((error) => {
+      opening = null;
+      throw error;
     });
+    return opening;
   };
-  function keep(keys) {
-    if (keys.length > 100) return keepAll();  // an import: all at once
-    for (const key of keys) recent.set(key, notes.get(key));
-    store(() => localStorage.setItem(RecentKey(world), notesText(world, [...recent.values()])));
-    if (!writeAll) writeAll = (window.requestIdleCallback ?? setTimeout)(keepAll, { timeout: 2000 });
-  }
-  // A page closing writes what waits.
-  window.addEventListener('pagehide', () => { if (writeAll) keepAll(); });
-  if (fromPage.length > 0) keep(fromPage);
-  const changed = (keys) => {
+  const changed = (keys, how = {}) => {
     if (keys.length === 0) return;
-    keep(keys);
-    for (const listener of listeners) listener(keys);
+    for (const listener of listeners) listener(keys, how);
   };
+  const say = (text) => {
+    if (text === problem) return;
+    problem = text;
+    for (const listener of troubled) listener(text);
+  };
+
+  // Reads the browser's notes, and those of local storage, into the page's; gives the
+  // records set aside.
+  async function load() {
+    const legacy = legacyNotes(world);
+    let stored = new Map();
+    try {
+      stored = await readWorldNotes(await database(), world);
+    } catch (error) {
+      say(t('notes.notKeptHere', { reason: error.name }));
+    }
+    const keys = [...stored.keys()];
+    const checked = checkNotes([...stored.values()]);
+    const asideKeys = new Set(checked.aside.map(({ index }) => keys[index]));
+    const came = [...mergeNotes(notes, checked.notes), ...mergeNotes(notes, legacy.notes)];
+    for (const [key, note] of notes) {
+      if (!asideKeys.has(key) && stored.get(key)?.updated !== note.updated) pending.set(key, note);
+    }
+    changed([...new Set(came)], { stored: true });
+    return { aside: [...checked.aside, ...legacy.aside], legacy };
+  }
+  const loaded = load();
+
+  // One attempt to keep every note that waits; gives the problem, '' when all are kept.
+  async function write() {
+    clearTimeout(retry);
+    if (pending.size === 0) return problem;
+    const batch = new Map(pending);
+    try {
+      await writeWorldNotes(await database(), world, batch);
+      for (const [key, note] of batch) if (pending.get(key) === note) pending.delete(key);
+      say('');
+    } catch (error) {
+      say(t('notes.notKeptHere', { reason: error.name || String(error) }));
+    }
+    if (pending.size > 0) retry = setTimeout(keep, RetryAfter);
+    return problem;
+  }
+  let writing = loaded.then(write);
+  function keep() {
+    writing = writing.then(write);
+    return writing;
+  }
+  // Local storage's entries go once their notes are kept here.
+  writing.then(async (trouble) => {
+    if (trouble) return;
+    for (const key of (await loaded).legacy.keys) localStorage.removeItem(key);
+  }).catch(() => {});
+  // A page closing while notes wait asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (problem && pending.size > 0) event.preventDefault();
+  });
+
+  // Puts the player's own changes in place (now is their time).
+  function setAll(changes) {
+    const stamped = changes.map((note) =>
+      ({ ...note, updated: editTime(notes.get(noteKey(note))?.updated ?? 0) }));
+    for (const note of stamped) {
+      notes.set(noteKey(note), note);
+      pending.set(noteKey(note), note);
+    }
+    if (!persisting) {
+      persisting = true;
+      navigator.storage?.persist?.().catch(() => {});
+    }
+    keep();
+    changed(stamped.map(noteKey));
+    return stamped;
+  }
 
   return {
     all: () => notes.values(),
     get: (key) => notes.get(key) ?? null,
-    // Puts a note in place (the player's own change: now is its time).
-    set(note) {
-      const stamped = { ...note, updated: Math.max(Date.now(), (notes.get(noteKey(note))?.updated ?? 0) + 1) };
-      notes.set(noteKey(stamped), stamped);
-      changed([noteKey(stamped)]);
-      return stamped;
-    },
+    set: (note) => setAll([note])[0],
+    setAll,
     // Merges notes from elsewhere (import, the live server); gives the keys that changed.
     merge(incoming) {
       const keys = mergeNotes(notes, incoming);
+      for (const key of keys) pending.set(key, notes.get(key));
+      if (keys.length > 0) keep();
       changed(keys);
       return keys;
     },
     onChange: (listener) => listeners.push(listener),
+    // Resolves to { aside } (the browser's notes set aside) once the browser's notes are in.
+    loaded: loaded.then(({ aside }) => ({ aside })),
+    // Resolves once every change so far is kept, or could not be: to the problem or ''.
+    kept: () => writing,
+    waiting: (key) => pending.has(key),
     problem: () => problem,
+    onProblem: (listener) => troubled.push(listener),
   };
 }

@@ -2,36 +2,61 @@
 // notes file beside the save that the page brings), shown on the map (the "My notes"
 // switch), in the card of their island, in the "Notes" panel, found by the search, and
 // exported to and imported from a file. Notes hold across a live page's new worlds.
+// A note that cannot be read is set aside and named in a notice, and so is a browser
+// that does not keep the notes.
 import { fold } from '../search/fold.js';
 import { isRemoval, noteKey, notesFile, readNotesFile } from './note-format.js';
+import { asideSentence } from './note-aside.js';
 import { noteEditor } from './note-editor.js';
 import { noteSymbolImage } from './note-symbols.js';
 import { notesOnIslands } from './note-islands.js';
+import { notesImport } from './notes-import.js';
 import { notesLayer } from './notes-layer.js';
 import { makeNotesPanel } from './notes-panel.js';
 import { notesStore } from './notes-store.js';
 import { t } from '../i18n/i18n.js';
 
 const LayerName = 'My notes';
-// The largest file an import reads.
-const MostImportBytes = 32 * 2 ** 20;
 
-// The notes the page brought (the notes file's, put into the page by the tool): [] when
-// it brought none or they cannot be read.
+// The notes the page brought (the notes file's, put into the page by the tool):
+// { notes, aside, said } where `said` tells why some or all of them are not shown.
 function broughtNotes(text, worldName) {
-  if (!text || text.trim() === '') return [];
+  const none = { notes: [], aside: [], said: '' };
+  if (!text || text.trim() === '') return none;
+  let data;
   try {
-    return readNotesFile(JSON.parse(text), worldName).notes ?? [];
+    data = JSON.parse(text);
   } catch {
-    return [];
+    return { ...none, said: t('notes.blockUnread') };
   }
+  if (data?.world !== worldName) {
+    const world = typeof data?.world === 'string' && data.world !== '' ? data.world : null;
+    return {
+      ...none, said: world === null ? t('notes.blockNoWorld', { world: worldName })
+        : t('notes.blockOtherWorld', { other: world.slice(0, 80), world: worldName }),
+    };
+  }
+  const read = readNotesFile(data, worldName);
+  if (read.problem) return { ...none, said: t('notes.blockRefused', { reason: read.problem }) };
+  return { notes: read.notes, aside: read.aside, said: asideSentence('notes.asideFile', read.aside) };
 }
 
 // Adds the notes over the world `shown` shows on `map`, for the world named `worldName`;
 // the panel goes into `bar` before `before`; onChoose(index) opens an island's card.
-// `pageNotes` is the text of the notes the page brought.
-export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNotes }) {
-  const store = notesStore(worldName, broughtNotes(pageNotes, worldName));
+// `pageNotes` is the text of the notes the page brought; notice(text) tells the player
+// what went wrong with their notes.
+export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNotes, notice }) {
+  // The notices of the notes, the latest few together.
+  const told = [];
+  const tell = (text) => {
+    if (!text) return;
+    told.push(text);
+    notice(told.slice(-3).join(' '));
+  };
+  const brought = broughtNotes(pageNotes, worldName);
+  tell(brought.said);
+  const store = notesStore(worldName, brought.notes);
+  store.loaded.then(({ aside }) => tell(asideSentence('notes.asideStored', aside)));
   // The legend's keys: each mark's symbol, as the map draws it.
   for (const key of document.querySelectorAll('#legend .key-note[data-mark]')) {
     key.append(noteSymbolImage(document, key.dataset.mark, 16));
@@ -44,7 +69,12 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
   const layer = notesLayer(map, () => ({ islands: world.islands, marks }));
   const panel = makeNotesPanel(document, {
     choose: (index) => { shown.revealIsland(index); onChoose(index); },
-    exportNotes, importFile,
+    exportNotes, importFile: (file) => importFile(file),
+  });
+  const importFile = notesImport(store, worldName, panel);
+  store.onProblem((problem) => {
+    tell(problem);
+    panel.say(problem);
   });
   if (bar) bar.insertBefore(panel.element, before ?? null);
   panel.element.addEventListener('toggle', showPanel);
@@ -88,6 +118,7 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
   // live file) are found on their islands anew.
   let saving = -1;
   store.onChange(() => {
+    if (!world) return;
     if (saving < 0) attach();
     changed(saving);
   });
@@ -109,10 +140,10 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
         ofIsland.set(index, note);
         marks.set(index, mark);
       }
-      const kept = store.set(note);
+      const moved = old && noteKey(old) !== noteKey(note) ? [{ ...old, text: '', mark: '' }] : [];
+      const [kept] = store.setAll([note, ...moved]);
       if (!isRemoval(note)) ofIsland.set(index, kept);
-      if (old && noteKey(old) !== noteKey(kept)) store.set({ ...old, text: '', mark: '' });
-      return kept;
+      return store.kept();
     } finally {
       saving = -1;
     }
@@ -131,23 +162,6 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
     panel.say(t('notes.exported', { count: ofIsland.size }));
   }
 
-  // Reads a notes file and merges it; a file that is not this world's notes is refused
-  // whole, and nothing kept changes.
-  async function importFile(file) {
-    const refuse = (why) => panel.say(t('notes.refused', { reason: why }));
-    if (file.size > MostImportBytes) return refuse(t('notes.tooLarge'));
-    let data;
-    try {
-      data = JSON.parse(await file.text());
-    } catch {
-      return refuse(t('notes.notJson'));
-    }
-    const read = readNotesFile(data, worldName);
-    if (read.problem) return refuse(read.problem);
-    const came = store.merge(read.notes).length;
-    panel.say(t('notes.came', { count: came }));
-  }
-
   const folded = new WeakMap();  // note -> its text folded, for the search
   return {
     store,
@@ -155,7 +169,8 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
     editorFor(entry) {
       if (entry.kind !== 'island') return null;
       const note = ofIsland.get(entry.index) ?? null;
-      return noteEditor(document, note, (change) => save(entry.index, change)).element;
+      const trouble = note && store.waiting(noteKey(note)) ? store.problem() : '';
+      return noteEditor(document, note, (change) => save(entry.index, change), trouble).element;
     },
     noteOf: (index) => ofIsland.get(index) ?? null,
     // The marks of the islands with notes: a Map island -> mark ('' for none).
