@@ -34,10 +34,13 @@ struct CommandLine {
   SavePaths paths;  // for Map and Live
   int port = DefaultLivePort;
   bool openBrowser = true;
+  bool lan = false;        // also serve the local network, behind a secret link
+  std::string lanAddress;  // only this address of the computer (empty: every one)
 };
 
 // `tlmaper save.xml`, `tlmaper -h|--help`, `tlmaper --version`, or
-// `tlmaper --live [--port N] [--no-open] save.xml` with the live options in any order.
+// `tlmaper --live [--port N] [--no-open] [--lan [ADDRESS]] save.xml` with the live options
+// in any order.
 // Anything else is Usage. A save named like an option is still reached as ./-h.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 

@@ -1,5 +1,6 @@
 #include "driver/live_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +9,18 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/platform_files.h"
 #include "base/text.h"
 #include "driver/run.h"
+#include "live/console_colours.h"
 #include "live/folder_watch.h"
 #include "live/follow_save.h"
+#include "live/lan_addresses.h"
 #include "live/open_browser.h"
+#include "live/qr_code.h"
+#include "live/secret_door.h"
 #include "live/server.h"
 
 namespace tlmaper {
@@ -101,6 +107,44 @@ void FollowSave(FolderWatch& watch, LiveServer& server, const SavePaths& paths, 
   }
 }
 
+// The addresses of the local network to serve and a new secret, as asked on the command
+// line; false, with the reason printed, when there are none to serve or no secret could
+// be made.
+bool PrepareLan(const CommandLine& command, LanAccess& lan) {
+  const std::vector<std::string> own = LanAddresses();
+  if (command.lanAddress.empty()) {
+    lan.addresses = own;
+  } else if (std::find(own.begin(), own.end(), command.lanAddress) != own.end()) {
+    lan.addresses = {command.lanAddress};
+  } else {
+    PrintLine(stderr, "Error: " + command.lanAddress +
+                          " is not an address of this computer on a network that is up");
+    return false;
+  }
+  if (lan.addresses.empty()) {
+    PrintLine(stderr, "Error: this computer has no address on a local network to serve the map on");
+    return false;
+  }
+  lan.secret = NewSecret();
+  if (lan.secret.empty()) {
+    PrintLine(stderr, "Error: the system gave no random bytes to make the secret link from");
+    return false;
+  }
+  return true;
+}
+
+// The links for phones and tablets, and the first one as a QR code to scan.
+void PrintLanLinks(const LiveServer& server) {
+  const std::vector<std::string> links = LanLinks(server);
+  PrintLine(stdout, "On the local network, open the map on a phone or tablet with this link or");
+  PrintLine(stdout, "its QR code (anyone who has the link can see the map and write notes):");
+  for (const std::string& link : links) PrintLine(stdout, "  " + link);
+  const bool colours = StdoutTakesColours();
+  for (const std::string& line : QrConsoleLines(QrCodeOf(links.front()), colours)) {
+    PrintLine(stdout, line);
+  }
+}
+
 }  // namespace
 
 int RunLive(const CommandLine& command) {
@@ -129,7 +173,9 @@ int RunLive(const CommandLine& command) {
   }
   // The notes the live page keeps go beside the save, which is followed by its full path.
   const std::string notesPath = HasNotesFile(followed) ? followed.notes : std::string();
-  LiveServerHandle server = StartLiveServer(command.port, std::move(map), notesPath);
+  LanAccess lan;
+  if (command.lan && !PrepareLan(command, lan)) return ExitFailure;
+  LiveServerHandle server = StartLiveServer(command.port, std::move(map), notesPath, lan);
   if (!server) {
     PrintLine(stderr,
               "Error: no free port to serve the map from " + std::to_string(command.port) + " on");
@@ -137,6 +183,7 @@ int RunLive(const CommandLine& command) {
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(LiveServerPort(*server)) + "/";
   PrintLine(stdout, "Serving the live map at " + url + " (press Ctrl+C to stop)");
+  if (command.lan) PrintLanLinks(*server);
   if (command.openBrowser) OpenInBrowser(url);
   FollowSave(*watch, *server, followed, stamp);
   // Nothing is being written now: the outputs are whole, whatever a stalled client
