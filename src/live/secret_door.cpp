@@ -37,7 +37,8 @@ constexpr const char* LockedPage =
 bool FindCookie(const httplib::Request& request, const std::string& name, std::string& value) {
   const size_t count = request.get_header_value_count("Cookie");
   for (size_t i = 0; i < count; ++i) {
-    std::string_view rest = request.get_header_value("Cookie", i);
+    const std::string header = request.get_header_value("Cookie", i);
+    std::string_view rest = header;
     while (!rest.empty()) {
       const size_t end = std::min(rest.find(';'), rest.size());
       std::string_view pair = rest.substr(0, end);
