@@ -40,8 +40,10 @@ build_tinyxml2() {
 }
 [ -f "$TINYXML2/lib/libtinyxml2.a" ] || build_tinyxml2
 
-# cpp-httplib, the same header as the Linux build's.
+# cpp-httplib, the same header as the Linux build's; qrcodegen, the same release as the
+# Linux build's libqrcodegencpp-dev, from its source.
 bash "$ROOT/scripts/fetch-httplib.sh"
+bash "$ROOT/scripts/fetch-qrcodegen.sh"
 
 # nlohmann-json, the headers of Debian's package that the Linux build uses, copied into
 # build-deps/: the cross build takes nothing from the build machine's own /usr/include.

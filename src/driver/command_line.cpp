@@ -5,6 +5,7 @@
 
 #include "base/message_line.h"
 #include "base/text.h"
+#include "live/lan_addresses.h"
 
 namespace tlmaper {
 
@@ -34,6 +35,10 @@ CommandLine ParseLive(int argc, const char* const* argv) {
     const std::string_view argument = argv[i];
     if (argument == "--no-open") {
       live.openBrowser = false;
+    } else if (argument == "--lan") {
+      live.lan = true;
+      // An address may follow; the save never looks like one to the player.
+      if (i + 1 < argc && IsLanAddressText(argv[i + 1])) live.lanAddress = argv[++i];
     } else if (argument == "--port" && i + 1 < argc) {
       const std::optional<int> port = ParsePort(argv[++i]);
       if (!port) return {};
@@ -93,6 +98,11 @@ void PrintHelp() {
   PrintLine(stdout, "  --port N     with --live: serve on port N, or the next free one (default " +
                         std::to_string(DefaultLivePort) + ")");
   PrintLine(stdout, "  --no-open    with --live: do not open the map in the browser");
+  PrintLine(stdout,
+            "  --lan [ADDRESS]  with --live: serve the map to phones and tablets on the local");
+  PrintLine(stdout,
+            "               network too (on ADDRESS, or on every address of this computer),");
+  PrintLine(stdout, "               to those who have the secret link printed (or its QR code)");
 }
 
 void PrintVersion() {

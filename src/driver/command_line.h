@@ -35,10 +35,13 @@ struct CommandLine {
   int port = DefaultLivePort;
   bool portGiven = false;  // a save served already is served again on it
   bool openBrowser = true;
+  bool lan = false;        // also serve the local network, behind a secret link
+  std::string lanAddress;  // only this address of the computer (empty: every one)
 };
 
 // `tlmaper save.xml`, `tlmaper -h|--help`, `tlmaper --version`, or
-// `tlmaper --live [--port N] [--no-open] save.xml` with the live options in any order.
+// `tlmaper --live [--port N] [--no-open] [--lan [ADDRESS]] save.xml` with the live options
+// in any order.
 // Anything else is Usage. A save named like an option is still reached as ./-h.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 

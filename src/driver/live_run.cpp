@@ -1,5 +1,6 @@
 #include "driver/live_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +10,19 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/file_lock.h"
 #include "base/platform_files.h"
 #include "base/text.h"
 #include "driver/run.h"
+#include "live/console_colours.h"
 #include "live/folder_watch.h"
 #include "live/follow_save.h"
+#include "live/lan_addresses.h"
 #include "live/open_browser.h"
+#include "live/qr_code.h"
+#include "live/secret_door.h"
 #include "live/server.h"
 #include "page/notes_file.h"
 
@@ -132,6 +138,44 @@ std::string ServedElsewhere(ServeClaim& claim) {
   return {};
 }
 
+// The addresses of the local network to serve and a new secret, as asked on the command
+// line; false, with the reason printed, when there are none to serve or no secret could
+// be made.
+bool PrepareLan(const CommandLine& command, LanAccess& lan) {
+  const std::vector<std::string> own = LanAddresses();
+  if (command.lanAddress.empty()) {
+    lan.addresses = own;
+  } else if (std::find(own.begin(), own.end(), command.lanAddress) != own.end()) {
+    lan.addresses = {command.lanAddress};
+  } else {
+    PrintLine(stderr, "Error: " + command.lanAddress +
+                          " is not an address of this computer on a network that is up");
+    return false;
+  }
+  if (lan.addresses.empty()) {
+    PrintLine(stderr, "Error: this computer has no address on a local network to serve the map on");
+    return false;
+  }
+  lan.secret = NewSecret();
+  if (lan.secret.empty()) {
+    PrintLine(stderr, "Error: the system gave no random bytes to make the secret link from");
+    return false;
+  }
+  return true;
+}
+
+// The links for phones and tablets, and the first one as a QR code to scan.
+void PrintLanLinks(const LiveServer& server) {
+  const std::vector<std::string> links = LanLinks(server);
+  PrintLine(stdout, "On the local network, open the map on a phone or tablet with this link or");
+  PrintLine(stdout, "its QR code (anyone who has the link can see the map and write notes):");
+  for (const std::string& link : links) PrintLine(stdout, "  " + link);
+  const bool colours = StdoutTakesColours();
+  for (const std::string& line : QrConsoleLines(QrCodeOf(links.front()), colours)) {
+    PrintLine(stdout, line);
+  }
+}
+
 }  // namespace
 
 int RunLive(const CommandLine& command) {
@@ -173,7 +217,9 @@ int RunLive(const CommandLine& command) {
     return ExitFailure;
   }
   // The notes the live page keeps go beside the save, which is followed by its full path.
-  LiveServerHandle server = StartLiveServer(command.port, std::move(map), notesPath);
+  LanAccess lan;
+  if (command.lan && !PrepareLan(command, lan)) return ExitFailure;
+  LiveServerHandle server = StartLiveServer(command.port, std::move(map), notesPath, lan);
   if (!server) {
     PrintLine(stderr,
               "Error: no free port to serve the map from " + std::to_string(command.port) + " on");
@@ -182,6 +228,7 @@ int RunLive(const CommandLine& command) {
   const std::string url = "http://127.0.0.1:" + std::to_string(LiveServerPort(*server)) + "/";
   if (claim.held) WriteLockText(claim.file, url);
   PrintLine(stdout, "Serving the live map at " + url + " (press Ctrl+C to stop)");
+  if (command.lan) PrintLanLinks(*server);
   if (command.openBrowser) OpenInBrowser(url);
   FollowSave(*watch, *server, followed, stamp);
   if (claim.held) WriteLockText(claim.file, "");

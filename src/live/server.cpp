@@ -14,8 +14,11 @@
 #include <utility>
 
 #include "live/connection_pool.h"
+#include "live/guarded_listener.h"
 #include "live/guarded_server.h"
 #include "live/notes_endpoint.h"
+#include "live/phone_link.h"
+#include "live/secret_door.h"
 #include "live/trail.h"
 
 namespace tlmaper {
@@ -87,12 +90,14 @@ const httplib::Headers& CommonHeaders() {
 }  // namespace
 
 struct LiveServer {
-  GuardedServer http{Bounds(), CommonHeaders()};
-  std::thread listener;
-  std::atomic<bool> listenerDone{false};
-  std::mutex doneMutex;
-  std::condition_variable done;
+  // Loopback first, then each address of the local network served.
+  std::vector<std::unique_ptr<GuardedListener>> listeners;
   int port = 0;
+  // Set when the local network is served: the door for its machines, the addresses and
+  // what the page on the computer shows to open the map on a phone.
+  std::unique_ptr<SecretDoor> door;
+  std::vector<std::string> lanAddresses;
+  std::string phoneLinkJson;
   std::atomic<int> openConnections{0};
 
   // The map served, its version (counted from 1) and whether the latest save could not
@@ -226,8 +231,19 @@ std::string WorldName(LiveServer& server) {
   return server.map.worldName;
 }
 
+constexpr const char* LoopbackAddress = "127.0.0.1";
+
+// Whether the request came in on the loopback address, from this computer.
+bool CameByLoopback(const httplib::Request& request) {
+  return request.local_addr == LoopbackAddress;
+}
+
 void ServeGet(LiveServer& server, const httplib::Request& request, httplib::Response& response) {
   if (request.path == "/events") return ServeEvents(server, response);
+  // Only the computer's own page is told the link to the map for a phone.
+  if (request.path == PhoneLinkPath && server.door && CameByLoopback(request)) {
+    return response.set_content(server.phoneLinkJson, "application/json");
+  }
   if (request.path == NotesPath) return ServeNotes(server.notes, WorldName(server), response);
   std::unique_lock lock(server.mutex);
   const LiveMap map = server.map;
@@ -248,7 +264,9 @@ void ServeGet(LiveServer& server, const httplib::Request& request, httplib::Resp
   }
 }
 
-bool IsOurHost(std::string_view host, int port) {
+// The Host of a request to this server: the address it came in on and the port (on
+// loopback, localhost too).
+bool IsOurHost(std::string_view host, int port, const std::string& localAddress) {
   const std::string portText = std::to_string(port);
   if (host.size() <= portText.size() + 1 || !host.ends_with(portText)) return false;
   host.remove_suffix(portText.size());
@@ -257,19 +275,21 @@ bool IsOurHost(std::string_view host, int port) {
   std::string name(host);
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name == "127.0.0.1" || name == "localhost";
+  if (localAddress != LoopbackAddress) return name == localAddress;
+  return name == LoopbackAddress || name == "localhost";
 }
 
-bool IsOurOrigin(std::string_view origin, int port) {
+bool IsOurOrigin(std::string_view origin, int port, const std::string& localAddress) {
   constexpr std::string_view Scheme = "http://";
-  return origin.starts_with(Scheme) && IsOurHost(origin.substr(Scheme.size()), port);
+  return origin.starts_with(Scheme) && IsOurHost(origin.substr(Scheme.size()), port, localAddress);
 }
 
 // A request that a page of another site made: it names that site as its Origin, or the
 // browser says it is not the page's own (Sec-Fetch-Site). The page itself may still be
 // opened from a link on another site.
 bool IsForeign(const httplib::Request& request, int port) {
-  if (request.has_header("Origin") && !IsOurOrigin(request.get_header_value("Origin"), port)) {
+  if (request.has_header("Origin") &&
+      !IsOurOrigin(request.get_header_value("Origin"), port, request.local_addr)) {
     return true;
   }
   const std::string site = request.get_header_value("Sec-Fetch-Site");
@@ -300,9 +320,12 @@ httplib::Server::HandlerResponse Screen(LiveServer& server, const httplib::Reque
     response.status = 431;
   } else if (request.get_header_value_count("Host") > 1) {
     response.status = 400;
-  } else if (!IsOurHost(request.get_header_value("Host"), server.port) ||
+  } else if (!IsOurHost(request.get_header_value("Host"), server.port, request.local_addr) ||
              IsForeign(request, server.port)) {
     response.status = 403;
+  } else if (!CameByLoopback(request) && (!server.door || !server.door->Admit(request, response))) {
+    // Another machine: served only with the secret (the door has answered it otherwise).
+    if (!server.door) response.status = 403;
   } else if (!IsAllowed(request)) {
     response.status = 405;
     response.set_header("Allow", AllowedMethods(request));
@@ -329,8 +352,7 @@ void SetSocketOptions([[maybe_unused]] socket_t socket) {
 #endif
 }
 
-void Configure(LiveServer& server) {
-  httplib::Server& http = server.http;
+void Configure(LiveServer& server, httplib::Server& http) {
   http.new_task_queue = [&server] {
     return new ConnectionPool(MaxConnections + SpareThreads, server.openConnections);
   };
@@ -360,34 +382,61 @@ void Configure(LiveServer& server) {
 
 }  // namespace
 
-LiveServerHandle StartLiveServer(int firstPort, LiveMap map, std::string notesPath) {
+namespace {
+
+// Listeners on loopback and each of `addresses`, all on `port`, configured; none when
+// the port is taken on one of them.
+std::vector<std::unique_ptr<GuardedListener>> BindAll(LiveServer& server,
+                                                      const std::vector<std::string>& addresses,
+                                                      int port) {
+  std::vector<std::unique_ptr<GuardedListener>> listeners;
+  for (size_t i = 0; i <= addresses.size(); ++i) {
+    auto listener = std::make_unique<GuardedListener>(Bounds(), CommonHeaders());
+    Configure(server, listener->http);
+    if (!BindListener(*listener, i == 0 ? LoopbackAddress : addresses[i - 1], port)) return {};
+    listeners.push_back(std::move(listener));
+  }
+  return listeners;
+}
+
+}  // namespace
+
+LiveServerHandle StartLiveServer(int firstPort, LiveMap map, std::string notesPath, LanAccess lan) {
   LiveServerHandle server(new LiveServer);
   server->map = std::move(map);
   server->notes.path = std::move(notesPath);
   server->updatedMs = NowMs();
   server->trail.runMs = server->updatedMs;
   FollowPlayer(*server);
-  Configure(*server);
   for (int port = firstPort; port < firstPort + PortsToTry && port <= 65535; ++port) {
-    if (server->http.bind_to_port("127.0.0.1", port)) {
-      server->http.WidenBacklog();
+    server->listeners = BindAll(*server, lan.addresses, port);
+    if (!server->listeners.empty()) {
       server->port = port;
       break;
     }
   }
   if (server->port == 0) return nullptr;
-  LiveServer* raw = server.get();
-  server->listener = std::thread([raw] {
-    raw->http.listen_after_bind();
-    std::lock_guard lock(raw->doneMutex);
-    raw->listenerDone = true;
-    raw->done.notify_all();
-  });
+  if (!lan.addresses.empty()) {
+    server->door = std::make_unique<SecretDoor>(lan.secret, server->port);
+    server->lanAddresses = std::move(lan.addresses);
+    server->phoneLinkJson = PhoneLinkJson(LanLinks(*server));
+  }
+  for (auto& listener : server->listeners) StartListening(*listener);
   return server;
 }
 
 int LiveServerPort(const LiveServer& server) {
   return server.port;
+}
+
+std::vector<std::string> LanLinks(const LiveServer& server) {
+  std::vector<std::string> links;
+  if (!server.door) return links;
+  for (const std::string& address : server.lanAddresses) {
+    links.push_back("http://" + address + ":" + std::to_string(server.port) +
+                    "/?key=" + server.door->Secret());
+  }
+  return links;
 }
 
 void PublishMap(LiveServer& server, LiveMap map) {
@@ -421,20 +470,12 @@ bool StopLiveServer(LiveServer& server) {
     // so that a page sees its stream end rather than break off (it then connects again).
     server.changed.wait_for(lock, StreamEndWait, [&] { return server.eventClients == 0; });
   }
-  if (!server.listener.joinable()) return true;
-  // The listener may not have started listening yet; stop() only acts once it has.
-  while (!server.http.is_running() && !server.listenerDone) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  server.http.stop();
-  server.http.CutAllClients();
-  std::unique_lock lock(server.doneMutex);
-  if (!server.done.wait_for(lock, StopWait, [&] { return server.listenerDone.load(); })) {
-    return false;
-  }
-  lock.unlock();
-  server.listener.join();
-  return true;
+  server.changed.notify_all();
+  for (auto& listener : server.listeners) AskToStop(*listener);
+  const auto deadline = std::chrono::steady_clock::now() + StopWait;
+  bool stopped = true;
+  for (auto& listener : server.listeners) stopped = WaitStopped(*listener, deadline) && stopped;
+  return stopped;
 }
 
 void LiveServerDeleter::operator()(LiveServer* server) const {
@@ -442,7 +483,9 @@ void LiveServerDeleter::operator()(LiveServer* server) const {
     delete server;
   } else {
     // A connection still holds the server: it stays, for the process to end with it.
-    server->listener.detach();
+    for (auto& listener : server->listeners) {
+      if (listener->thread.joinable()) listener->thread.detach();
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "page/map_failure.h"
 
@@ -30,12 +31,25 @@ struct LiveServerDeleter {
 };
 using LiveServerHandle = std::unique_ptr<LiveServer, LiveServerDeleter>;
 
-// Starts serving `map` on 127.0.0.1, on `firstPort` or, when that is taken, the next
-// free port above it, with the notes kept in `notesPath` (empty: none can be kept). Null
-// when no port could be had.
-LiveServerHandle StartLiveServer(int firstPort, LiveMap map, std::string notesPath);
+// The local network's way in: the computer's addresses served besides loopback (none:
+// loopback alone), and the secret another machine must bring.
+struct LanAccess {
+  std::vector<std::string> addresses;
+  std::string secret;
+};
+
+// Starts serving `map` on 127.0.0.1 (and on the addresses of `lan`, on the same port),
+// on `firstPort` or, when that is taken, the next port above it free on every address,
+// with the notes kept in `notesPath` (empty: none can be kept). Null when no port could
+// be had.
+LiveServerHandle StartLiveServer(int firstPort, LiveMap map, std::string notesPath,
+                                 LanAccess lan = {});
 
 int LiveServerPort(const LiveServer& server);
+
+// The links that open the map from another machine, one for each address of the local
+// network served, each carrying the secret.
+std::vector<std::string> LanLinks(const LiveServer& server);
 
 // A new map: served from now on, and announced to every open page. Its player's position
 // joins the path sailed when the player moved.

@@ -90,9 +90,10 @@ export function browserForLiveTests() {
 }
 
 // One raw request (`text` is sent as it stands) and the response as
-// { status, headers, body }, read until the server closes or `ms` pass.
-export async function rawRequest(port, text, ms = 3000) {
-  const socket = net.connect(port, '127.0.0.1');
+// { status, headers, body }, read until the server closes or `ms` pass; to loopback, or
+// to `address`.
+export async function rawRequest(port, text, ms = 3000, address = '127.0.0.1') {
+  const socket = net.connect(port, address);
   socket.on('error', () => {});
   const chunks = [];
   socket.on('data', (chunk) => chunks.push(chunk));
