@@ -14,7 +14,7 @@ namespace tlmaper {
 namespace {
 
 // How long a request waits for another to be done with the file.
-constexpr auto FileWait = std::chrono::seconds(3);
+constexpr auto FileWait = std::chrono::seconds(10);
 
 constexpr const char* JsonType = "application/json";
 
