@@ -78,26 +78,22 @@ const identify = addIdentify(map, shown);
 // The filter and the nearest list go into the top bar, before the search.
 const bar = document.getElementById('top');
 const searchPanel = document.getElementById('search-panel');
-// The notes are made after the filter (their panel follows it in the bar); the filter
-// asks for them once they are there.
-let notes = null;
 const filtering = addFilter(map, shown, {
-  bar, before: searchPanel, legendList: document.querySelector('#legend ul'),
-  address, noted: () => notes?.marks() ?? new Map(),
+  bar, before: searchPanel, legendList: document.querySelector('#legend ul'), address,
 });
 // The voyage's panel goes into the top bar after the filter.
 const voyage = addVoyage(map, shown, filtering, {
   bar, before: searchPanel, goToIsland: identify.goToIsland, address,
 });
 const languageInAddress = keepLanguageInAddress(address, language);
-notes = addNotes(map, shown, {
-  bar, before: searchPanel, onChoose: identify.openIsland,
+// The notes' panel follows the voyage's; a filter on notes follows them.
+const notes = addNotes(map, shown, {
+  bar, before: searchPanel, goToIsland: identify.goToIsland,
   worldName: readWorldName(document), pageNotes: readNotesText(document),
   notice: (text) => showNotice(map, text),
 });
 keepNotesLive(notes.store, readWorldName(document), (text) => showNotice(map, text));
-notes.onChange(filtering.notesChanged);
-filtering.notesChanged();
+filtering.followNotes(notes);
 // The card of an island has its voyage button and the player's note.
 identify.addCardPart((entry) => voyage.cardActions(entry));
 identify.addCardPart((entry) => notes.editorFor(entry));
@@ -111,7 +107,7 @@ addSearch(shown, {
   noteOf: notes.noteOf,
 });
 const live = followLive(map, mapElement, shown, {
-  worldName: readWorldName(document), onChoose: identify.openIsland,
+  worldName: readWorldName(document), goToIsland: identify.goToIsland,
 });
 
 window.map = map;

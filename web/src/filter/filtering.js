@@ -14,15 +14,16 @@ import { t } from '../i18n/i18n.js';
 import { signal } from '../shared/signal.js';
 
 // Adds the filter over the world `shown` shows on `map`; its control goes into `bar`
-// before `before`; it keeps its part of the page's `address`. noted() gives the marks of
-// the islands with notes (a Map island -> mark). Gives what the page's other parts use:
-// matches() (one byte per island, or null for all), onChange(callback), notesChanged()
-// (to call when the notes change).
-export function addFilter(map, shown, { bar, before, legendList, address, noted = () => new Map() }) {
+// before `before`; it keeps its part of the page's `address`. Gives what the page's other
+// parts use: matches() (one byte per island, or null for all), onChange(callback), and
+// followNotes(notes), by which a filter on notes follows the player's notes.
+export function addFilter(map, shown, { bar, before, legendList, address }) {
   mapPane(map, 'veilPane');
 
   let world = null;
   let span = null;
+  // The marks of the islands with notes (a Map island -> mark), once the notes are there.
+  let noted = () => new Map();
   let filter = null;
   let matching = { matches: null, count: 0 };
   let veil = null;
@@ -103,12 +104,18 @@ export function addFilter(map, shown, { bar, before, legendList, address, noted 
   });
 
   return {
-    // A filter on notes follows them: a note added, changed or removed.
-    notesChanged() {
-      if (!filter?.notes) return;
-      matching = matchingOf(filter);
-      shown.filterIslands(matchesOf);
-      showFilter();
+    // A filter on notes follows `notes` ({ marks(), onChange(listener) }): a note added,
+    // changed or removed.
+    followNotes(notes) {
+      noted = notes.marks;
+      const notesChanged = () => {
+        if (!filter?.notes) return;
+        matching = matchingOf(filter);
+        shown.filterIslands(matchesOf);
+        showFilter();
+      };
+      notes.onChange(notesChanged);
+      notesChanged();
     },
     matches: () => matching.matches,
     onChange: changed.on,

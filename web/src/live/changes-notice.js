@@ -39,11 +39,11 @@ function saidOf({ index, whats, was }, after, name) {
   });
 }
 
-// Adds the notice and the rings to `map`, over the world `shown` shows; onChoose(index)
-// opens an island's card. Gives { show(before, after), changes() }: show() tells what
+// Adds the notice and the rings to `map`, over the world `shown` shows; goToIsland(index)
+// goes to an island and opens its card. Gives { show(before, after), changes() }: show() tells what
 // changed from world `before` to `after` (shown now), and changes() gives the last
 // update's changes as [{ index, what }].
-export function noticeChanges(map, shown, { onChoose }) {
+export function noticeChanges(map, shown, { goToIsland }) {
   const rings = changeRings(map);
   const notice = L.DomUtil.create('div', 'panel live-changes');
   notice.hidden = true;
@@ -74,10 +74,7 @@ export function noticeChanges(map, shown, { onChoose }) {
     link.type = 'button';
     link.className = 'link-button';
     link.textContent = name;
-    link.addEventListener('click', () => {
-      shown.revealIsland(index);
-      onChoose(index);
-    });
+    link.addEventListener('click', () => goToIsland(index));
     return link;
   }
 

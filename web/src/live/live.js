@@ -13,10 +13,10 @@ import { noticeChanges } from './changes-notice.js';
 import { keepTrail } from './trail.js';
 
 // Follows the server's maps on `shown` (the world on the map), when served live; the
-// path is kept for the world named `worldName`, and onChoose(index) opens an island's
-// card. Gives { trail(), changes() }: the path [{ x, y }] oldest first, and the last
+// path is kept for the world named `worldName`, and goToIsland(index) goes to an island and
+// opens its card. Gives { trail(), changes() }: the path [{ x, y }] oldest first, and the last
 // update's changes [{ index, what }] (both empty when not live).
-export function followLive(map, mapElement, shown, { worldName, onChoose }) {
+export function followLive(map, mapElement, shown, { worldName, goToIsland }) {
   const notLive = { trail: () => [], changes: () => [] };
   if (!/^https?:$/.test(location.protocol) || typeof EventSource !== 'function') return notLive;
   const RetryMs = 2000;
@@ -44,7 +44,7 @@ export function followLive(map, mapElement, shown, { worldName, onChoose }) {
   const StatusControl = L.Control.extend({ onAdd: () => bar });
   new StatusControl({ position: 'bottomleft' }).addTo(map);
   const trail = keepTrail(map, shown, { worldName, bar });
-  const changes = noticeChanges(map, shown, { onChoose });
+  const changes = noticeChanges(map, shown, { goToIsland });
 
   // What the page says when the latest save could not be mapped, by what failed.
   const Failures = {

@@ -6,11 +6,11 @@ import { buttonElement as button, panelFoot, textElement } from '../shared/text-
 import { makeTopPanel } from '../shared/top-panel.js';
 import { noteSymbolImage } from './note-symbols.js';
 import { t } from '../i18n/i18n.js';
+import { plainName } from '../shared/plain-name.js';
 
 // Past this many, the list shows the first ones and says how many more there are.
 const MostListed = 500;
 const firstLine = (text) => text.split('\n').find((line) => line.trim() !== '')?.trim() ?? '';
-const plainName = (name) => name.replace(/\s+/g, ' ').trim() || t('card.noName');
 
 
 // One line of the list: the symbol, the island's name and the note's first line.

@@ -15,6 +15,7 @@ import { notesLayer } from './notes-layer.js';
 import { makeNotesPanel } from './notes-panel.js';
 import { notesStore } from './notes-store.js';
 import { t } from '../i18n/i18n.js';
+import { download, fileNamePart } from '../shared/download.js';
 
 const LayerName = 'My notes';
 
@@ -42,10 +43,10 @@ function broughtNotes(text, worldName) {
 }
 
 // Adds the notes over the world `shown` shows on `map`, for the world named `worldName`;
-// the panel goes into `bar` before `before`; onChoose(index) opens an island's card.
+// the panel goes into `bar` before `before`; goToIsland(index) goes to an island.
 // `pageNotes` is the text of the notes the page brought; notice(text) tells the player
 // what went wrong with their notes.
-export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNotes, notice }) {
+export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageNotes, notice }) {
   // The notices of the notes, the latest few together.
   const told = [];
   const tell = (text) => {
@@ -68,7 +69,7 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
   const listeners = [];
   const layer = notesLayer(map, () => ({ islands: world.islands, marks }));
   const panel = makeNotesPanel(document, {
-    choose: (index) => { shown.revealIsland(index); onChoose(index); },
+    choose: goToIsland,
     exportNotes, importFile: (file) => importFile(file),
   });
   const importFile = notesImport(store, worldName, panel);
@@ -152,13 +153,7 @@ export function addNotes(map, shown, { bar, before, onChoose, worldName, pageNot
   function exportNotes() {
     const file = notesFile(worldName, [...store.all()]);
     const blob = new Blob([JSON.stringify(file, null, 1)], { type: 'application/json' });
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `${worldName.replace(/[\\/:*?"<>|\p{Cc}]/gu, '_').trim() || 'world'} notes.json`;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    download(blob, `${fileNamePart(worldName) || 'world'} notes.json`);
     panel.say(t('notes.exported', { count: ofIsland.size }));
   }
 
