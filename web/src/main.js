@@ -59,9 +59,8 @@ function readWorld() {
 
 const address = pageAddress();
 const drawnAsked = askedInAddress(address.hash());
-const shown = showWorld(map, mapElement, readWorld(), {
-  imageName, drawnAsked, legend: document.getElementById('legend'),
-});
+const legend = document.getElementById('legend');
+const shown = showWorld(map, mapElement, readWorld(), { imageName, drawnAsked, legend });
 // The address keeps the view, then "map=drawn" once asked for, then the filter, the
 // voyage and the language once asked for, each registered by its feature in that order.
 const view = followViewInAddress(map, mapElement, address);
@@ -79,7 +78,7 @@ const identify = addIdentify(map, shown);
 const bar = document.getElementById('top');
 const searchPanel = document.getElementById('search-panel');
 const filtering = addFilter(map, shown, {
-  bar, before: searchPanel, legendList: document.querySelector('#legend ul'), address,
+  bar, before: searchPanel, legendList: legend?.querySelector('ul'), address,
 });
 // The voyage's panel goes into the top bar after the filter.
 const voyage = addVoyage(map, shown, filtering, {
@@ -88,7 +87,7 @@ const voyage = addVoyage(map, shown, filtering, {
 const languageInAddress = keepLanguageInAddress(address, language);
 // The notes' panel follows the voyage's; a filter on notes follows them.
 const notes = addNotes(map, shown, {
-  bar, before: searchPanel, goToIsland: identify.goToIsland,
+  bar, before: searchPanel, legend, goToIsland: identify.goToIsland,
   worldName: readWorldName(document), pageNotes: readNotesText(document),
   notice: (text) => showNotice(map, text),
 });

@@ -7,7 +7,8 @@
 //
 // #map's data-live says "current" once the page shows the latest map the server has
 // announced, "updating" while it fetches one; data-live-version names the map shown.
-import { ListBlocks, readImageName, readPageWorld } from '../world/lists.js';
+import { readImageName, readPageWorld } from '../world/lists.js';
+import { pageInToolForm } from '../world/served-page.js';
 import { currentLanguage, t } from '../i18n/i18n.js';
 import { noticeChanges } from './changes-notice.js';
 import { keepTrail } from './trail.js';
@@ -63,44 +64,6 @@ export function followLive(map, mapElement, shown, { worldName, goToIsland }) {
     bar.classList.toggle('live-problem', !connected || Boolean(failure));
   }
 
-  // The served page's marker lists, player and bitmap name, taken from its text where
-  // each stands once in the tool's own form: a full parse of a large world's page costs
-  // a second. Null for a page in any other form, which is then parsed whole.
-  function pageInToolForm(html) {
-    const texts = {};
-    for (const id of [...Object.values(ListBlocks), 'player-position']) {
-      // (\x3c is "<": the page's own script element must not hold script tags.)
-      const tag = `\x3cscript type="text/plain" id="${id}">`;
-      const start = html.indexOf(tag);
-      if (start < 0 || html.indexOf(tag, start + 1) >= 0) return null;
-      const end = html.indexOf('\x3c/script>', start + tag.length);
-      if (end < 0) return null;
-      texts[id] = html.slice(start + tag.length, end);
-    }
-    const image = imageNameInToolForm(html);
-    if (image === null) return null;
-    return {
-      getElementById: (id) => (id === 'map' ? { dataset: { image } }
-        : id in texts ? { textContent: texts[id] } : null),
-    };
-  }
-
-  // The bitmap name of the page's map element, decoded as the browser decodes the
-  // attribute (the tool writes it escaped, so it holds no quote). Null unless the
-  // element stands once in the text. (The element's id is taken from this page, so that
-  // this script, inlined in the page, does not hold the element's text itself.)
-  function imageNameInToolForm(html) {
-    const tag = `\x3cdiv id="${mapElement.id}" data-image="`;
-    const start = html.indexOf(tag);
-    if (start < 0 || html.indexOf(tag, start + 1) >= 0) return null;
-    const end = html.indexOf('"', start + tag.length);
-    if (end < 0) return null;
-    const element = new DOMParser()
-      .parseFromString(`\x3cdiv data-image="${html.slice(start + tag.length, end)}">`, 'text/html')
-      .body.firstElementChild;
-    return element?.dataset.image ?? null;
-  }
-
   // Fetches the latest page and shows its world and bitmap; once more if a newer map
   // was announced meanwhile.
   async function update() {
@@ -121,7 +84,7 @@ export function followLive(map, mapElement, shown, { worldName, goToIsland }) {
           description: /desc="?(\d+)/.exec(response.headers.get('Server-Timing') ?? '')?.[1],
         }]);
         const html = await response.text();
-        const page = pageInToolForm(html) ?? new DOMParser().parseFromString(html, 'text/html');
+        const page = pageInToolForm(html, mapElement.id) ?? new DOMParser().parseFromString(html, 'text/html');
         const imageName = nameOfImage(readImageName(page));
         const world = readPageWorld(page);
         // A bitmap that did not arrive whole is fetched again, before anything changes.

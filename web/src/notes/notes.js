@@ -5,16 +5,17 @@
 // A note that cannot be read is set aside and named in a notice, and so is a browser
 // that does not keep the notes.
 import { fold } from '../search/fold.js';
-import { isRemoval, noteKey, notesFile, readNotesFile } from './note-format.js';
+import { noteKey, notesFile, readNotesFile } from './note-format.js';
 import { asideSentence } from './note-aside.js';
 import { noteEditor } from './note-editor.js';
 import { noteSymbolImage } from './note-symbols.js';
-import { notesOnIslands } from './note-islands.js';
+import { notesPlaced } from './notes-placed.js';
 import { notesImport } from './notes-import.js';
 import { notesLayer } from './notes-layer.js';
 import { makeNotesPanel } from './notes-panel.js';
 import { notesStore } from './notes-store.js';
 import { t } from '../i18n/i18n.js';
+import { signal } from '../shared/signal.js';
 import { download, fileNamePart } from '../shared/download.js';
 
 const LayerName = 'My notes';
@@ -43,10 +44,13 @@ function broughtNotes(text, worldName) {
 }
 
 // Adds the notes over the world `shown` shows on `map`, for the world named `worldName`;
-// the panel goes into `bar` before `before`; goToIsland(index) goes to an island.
+// the panel goes into `bar` before `before`, the marks' symbols into the `legend`'s keys;
+// goToIsland(index) goes to an island.
 // `pageNotes` is the text of the notes the page brought; notice(text) tells the player
 // what went wrong with their notes.
-export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageNotes, notice }) {
+export function addNotes(map, shown, {
+  bar, before, legend, goToIsland, worldName, pageNotes, notice,
+}) {
   // The notices of the notes, the latest few together.
   const told = [];
   const tell = (text) => {
@@ -59,14 +63,13 @@ export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageN
   const store = notesStore(worldName, brought.notes);
   store.loaded.then(({ aside }) => tell(asideSentence('notes.asideStored', aside)));
   // The legend's keys: each mark's symbol, as the map draws it.
-  for (const key of document.querySelectorAll('#legend .key-note[data-mark]')) {
+  for (const key of legend?.querySelectorAll('.key-note[data-mark]') ?? []) {
     key.append(noteSymbolImage(document, key.dataset.mark, 16));
   }
   let world = null;
-  let onIsland = new Map();  // note key -> island index, or -1
-  let ofIsland = new Map();  // island index -> note
-  const marks = new Map();    // island index -> mark, for the map
-  const listeners = [];
+  const placed = notesPlaced(store);
+  const { marks } = placed;
+  const changes = signal();
   const layer = notesLayer(map, () => ({ islands: world.islands, marks }));
   const panel = makeNotesPanel(document, {
     choose: goToIsland,
@@ -80,31 +83,19 @@ export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageN
   if (bar) bar.insertBefore(panel.element, before ?? null);
   panel.element.addEventListener('toggle', showPanel);
 
-  // Finds every note's island in the world shown.
-  function attach() {
-    const notes = [...store.all()].filter((note) => !isRemoval(note));
-    onIsland = notesOnIslands(world.islands, notes);
-    ofIsland = new Map();
-    marks.clear();
-    for (const note of notes) {
-      const index = onIsland.get(noteKey(note));
-      if (index < 0) continue;
-      ofIsland.set(index, note);
-      marks.set(index, note.mark);
-    }
-  }
   function showPanel() {
-    const found = [...ofIsland].map(([index, note]) => ({ index, note }));
-    const missing = [...onIsland].filter(([, index]) => index < 0).map(([key]) => store.get(key));
+    const found = [...placed.ofIsland()].map(([index, note]) => ({ index, note }));
+    const missing = [...placed.onIsland()].filter(([, index]) => index < 0)
+      .map(([key]) => store.get(key));
     panel.show(found, missing);
-    shown.setLayerCount(LayerName, t('layers.count', { count: ofIsland.size }));
+    shown.setLayerCount(LayerName, t('layers.count', { count: placed.ofIsland().size }));
   }
   // What shows the notes, after a change (of island `index` alone, when given).
   function changed(index = -1) {
     if (index >= 0) layer.redrawIsland(index);
     else layer.redraw();
     showPanel();
-    for (const listener of listeners) listener();
+    changes.emit();
   }
 
   shown.addOverlay(LayerName, layer.layer,
@@ -112,7 +103,7 @@ export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageN
   shown.onWorld((newWorld) => {
     world = newWorld;
     if (!map.hasLayer(layer.layer)) layer.layer.addTo(map);
-    attach();
+    placed.attach(world);
     changed();
   });
   // A note saved in a card changes only its island; notes from elsewhere (an import, the
@@ -120,31 +111,15 @@ export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageN
   let saving = -1;
   store.onChange(() => {
     if (!world) return;
-    if (saving < 0) attach();
+    if (saving < 0) placed.attach(world);
     changed(saving);
   });
 
-  // Keeps the player's note for island `index`: under the island's name and position now
-  // (a note found on a moved or renamed island moves to it, its old place removed).
-  function save(index, { text, mark }) {
-    const { names, x, y } = world.islands;
-    const old = ofIsland.get(index);
+  // Keeps the player's note for island `index`; only its island is drawn anew.
+  function save(index, change) {
     saving = index;
     try {
-      if (old) onIsland.delete(noteKey(old));
-      const note = { name: names[index], x: x[index], y: y[index], text, mark };
-      if (isRemoval(note)) {
-        ofIsland.delete(index);
-        marks.delete(index);
-      } else {
-        onIsland.set(noteKey(note), index);
-        ofIsland.set(index, note);
-        marks.set(index, mark);
-      }
-      const moved = old && noteKey(old) !== noteKey(note) ? [{ ...old, text: '', mark: '' }] : [];
-      const [kept] = store.setAll([note, ...moved]);
-      if (!isRemoval(note)) ofIsland.set(index, kept);
-      return store.kept();
+      return placed.save(index, change);
     } finally {
       saving = -1;
     }
@@ -154,7 +129,7 @@ export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageN
     const file = notesFile(worldName, [...store.all()]);
     const blob = new Blob([JSON.stringify(file, null, 1)], { type: 'application/json' });
     download(blob, `${fileNamePart(worldName) || 'world'} notes.json`);
-    panel.say(t('notes.exported', { count: ofIsland.size }));
+    panel.say(t('notes.exported', { count: placed.ofIsland().size }));
   }
 
   const folded = new WeakMap();  // note -> its text folded, for the search
@@ -163,11 +138,11 @@ export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageN
     // The note editor for a card's entry (islands only).
     editorFor(entry) {
       if (entry.kind !== 'island') return null;
-      const note = ofIsland.get(entry.index) ?? null;
+      const note = placed.ofIsland().get(entry.index) ?? null;
       const trouble = note && store.waiting(noteKey(note)) ? store.problem() : '';
       return noteEditor(document, note, (change) => save(entry.index, change), trouble).element;
     },
-    noteOf: (index) => ofIsland.get(index) ?? null,
+    noteOf: (index) => placed.ofIsland().get(index) ?? null,
     // The marks of the islands with notes: a Map island -> mark ('' for none).
     marks: () => marks,
     // The islands whose notes hold `query` (case and accents ignored).
@@ -175,14 +150,14 @@ export function addNotes(map, shown, { bar, before, goToIsland, worldName, pageN
       const wanted = fold(query.trim());
       if (wanted === '') return [];
       const found = [];
-      for (const [index, note] of ofIsland) {
+      for (const [index, note] of placed.ofIsland()) {
         if (!folded.has(note)) folded.set(note, fold(note.text));
         if (folded.get(note).includes(wanted)) found.push(index);
       }
       return found;
     },
-    onChange: (listener) => listeners.push(listener),
-    list: () => [...onIsland].map(([key, index]) => {
+    onChange: changes.on,
+    list: () => [...placed.onIsland()].map(([key, index]) => {
       const note = store.get(key);
       return { index: index >= 0 ? index : null, text: note.text, mark: note.mark };
     }),
