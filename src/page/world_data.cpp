@@ -2,19 +2,18 @@
 
 #include <cstdint>
 
-
 namespace tlmaper {
 namespace {
 
-constexpr char Base64Digits[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Appends `bytes` in base64, padded with "=".
 void AppendBase64(std::string& out, const std::vector<uint8_t>& bytes) {
   const size_t whole = bytes.size() / 3 * 3;
   out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
   for (size_t i = 0; i < whole; i += 3) {
-    const uint32_t group = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    const uint32_t group =
+        (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
     out += Base64Digits[(group >> 18) & 63];
     out += Base64Digits[(group >> 12) & 63];
     out += Base64Digits[(group >> 6) & 63];
