@@ -17,6 +17,7 @@
 #include "page/notes.h"
 #include "page/notes_file.h"
 #include "page/page.h"
+#include "page/world_data.h"
 #include "raster/render.h"
 #include "save/reader.h"
 
@@ -95,6 +96,7 @@ void MakePage(const WorldModel& world, const SavePaths& paths, PageJob& job) {
     PageTemplate page = LoadPageTemplate(paths.page, job.templateFallback);
     FillWorldPlaceholders(page, world.player, world.bounds, paths.image);
     BuildMarkerLayers(world.islands, world.ships, page);
+    FillWorldData(page, world.islands, world.ships);
     FillSaveNotes(paths, world.player.worldName, page, job);
     job.started = StartPageFile(page, paths.page, job.file);
   } catch (const std::bad_alloc&) {

@@ -1,4 +1,4 @@
-// The web page: the template's eleven placeholders filled by plain text replacement, in
+// The web page: the template's twelve placeholders filled by plain text replacement, in
 // a fixed order, over the whole page text.
 #pragma once
 
@@ -45,6 +45,7 @@ inline constexpr std::string_view PagePlaceholders[] = {
     "[VISITEDLAYER]",
     "[SHIPDIFFICULTYLAYER]",
     "[NOTES]",
+    "[WORLDDATA]",
 };
 
 PageTemplate MakePageTemplate(std::string text);

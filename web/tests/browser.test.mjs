@@ -468,7 +468,10 @@ test('without its bitmap, or with a damaged list, the page says so and shows wha
 
     const damagedPath = makePage('damaged', world, 'damaged.xml');
     const html = readFileSync(damagedPath, 'utf8');
-    writeFileSync(damagedPath, html.replace(/(<script type="text\/plain" id="town-list">)L/, '$1alert(1);L'));
+    // The lists are read where the page has no compact block of the world.
+    writeFileSync(damagedPath, html
+      .replace(/(<script type="text\/plain" id="town-list">)L/, '$1alert(1);L')
+      .replace(/(<script type="text\/plain" id="world-data">)[^<]*/, '$1'));
     const damaged = await openPage(damagedPath);
     try {
       assert.match(await damaged.page.textContent('#notice'),

@@ -31,6 +31,8 @@ export function voyageStops(world) {
   let stops = [];  // { x, y, index } in order; index -1 for a stop not in this save
   let returnHome = false;
   let taken = new Uint8Array(0);
+  // The islands by position, made for the world shown when a stop is first looked up in
+  // it: a page opened without a voyage never needs it.
   let byPosition = null;
   const changes = signal();
   const changed = () => changes.emit();
@@ -38,10 +40,11 @@ export function voyageStops(world) {
   // Finds each stop's island in the world shown.
   function resolve() {
     const { islands } = world();
-    byPosition = positionIndex(islands);
+    if (byPosition?.islands !== islands) byPosition = null;
+    if (stops.length > 0) byPosition ??= { islands, index: positionIndex(islands) };
     taken = new Uint8Array(islands.count);
     for (const stop of stops) {
-      stop.index = islandAt(islands, stop, taken, byPosition);
+      stop.index = islandAt(islands, stop, taken, byPosition.index);
       if (stop.index >= 0) taken[stop.index] = 1;
     }
     // The stops not in this save go last: the others keep their order, and a stop's

@@ -1,14 +1,17 @@
 // Reads what the tool writes into the page's inert text blocks: the world's name, the
-// player's position and the five marker lists, which it turns into compact arrays. This
-// is the page's one reader of them; a live page reads each new page through it too.
+// player's position, and the world itself, from the compact block (world-data.js) or
+// else from the five marker lists, which it turns into compact arrays. This is the
+// page's one reader of them; a live page reads each new page through it too.
 //
-// The lists The lists are never run as script: they are
-// scanned as data in the one fixed form the tool writes, entries joined by ",\n":
+// The lists are never run as script: they are scanned as data in the one fixed form the tool writes, entries joined by ",\n":
 //   L.marker(map.unproject([X,Y],map.getZoom()))                               (plain)
 //   L.marker(map.unproject([X,Y],map.getZoom()),{clickable:false,icon:L.divIcon(
 //     {iconAnchor:[A,B],html:'TEXT',className:"CLASS"})})                       (label)
 // Names arrive with character references in place of quotes, backslashes, brackets,
 // markup characters and control characters; they are decoded here into plain text.
+import { decodeText } from './page-text.js';
+import { readWorldData } from './world-data.js';
+
 const EntryStart = 'L.marker(map.unproject([';
 const PointEnd = '],map.getZoom())';
 const LabelStart = ',{clickable:false,icon:L.divIcon({iconAnchor:[';
@@ -21,6 +24,7 @@ const Separator = ',\n';
 const LongestAnchor = 16;
 
 export class ListError extends Error {}
+export { decodeText };
 
 // The fewest characters an entry of a list can take, separator included: with
 // one-digit numbers, an empty anchor and an empty text.
@@ -167,49 +171,6 @@ function failWhereLeft(text, pos, count, listName, className) {
   fail('unexpected text');
 }
 
-const NamedReferences = { amp: '&', lt: '<', gt: '>', quot: '"' };
-const MostDecimalDigits = 7;
-
-// The character reference at `at` of `raw` (which holds '&' there), decoded, and where it
-// ends; null for anything the tool does not write.
-function readReference(raw, at) {
-  if (raw.charCodeAt(at + 1) === 35) {  // '#'
-    let point = 0;
-    let i = at + 2;
-    for (let digit = raw.charCodeAt(i) - 48; digit >= 0 && digit <= 9 && i - at - 2 < MostDecimalDigits;
-         digit = raw.charCodeAt(++i) - 48) {
-      point = point * 10 + digit;
-    }
-    if (i === at + 2 || raw.charCodeAt(i) !== 59) return null;  // ';'
-    return point > 0 && point <= 0x10ffff ? { text: String.fromCodePoint(point), end: i + 1 } : null;
-  }
-  const close = raw.indexOf(';', at);
-  if (close < 0 || close - at > 5) return null;
-  const name = raw.slice(at + 1, close);
-  return Object.hasOwn(NamedReferences, name) ? { text: NamedReferences[name], end: close + 1 } : null;
-}
-
-// Text as the tool wrote it into the page, with the character references it writes
-// (&amp; &lt; &gt; &quot; and &#N;) decoded. Anything else is kept as it is. Read in
-// one pass rather than by a pattern, as every name of a large world passes through it.
-export function decodeText(raw) {
-  let amp = raw.indexOf('&');
-  if (amp < 0) return raw;
-  let decoded = '';
-  let copied = 0;
-  while (amp >= 0) {
-    const reference = readReference(raw, amp);
-    if (reference === null) {
-      amp = raw.indexOf('&', amp + 1);
-      continue;
-    }
-    decoded += raw.slice(copied, amp) + reference.text;
-    copied = reference.end;
-    amp = raw.indexOf('&', copied);
-  }
-  return decoded + raw.slice(copied);
-}
-
 // Marks the islands that a town or explored list names. The tool writes those lists
 // in island order, so each entry is the next island at its position.
 function markIslands(islands, list, listName) {
@@ -271,6 +232,9 @@ export const ListBlocks = {
   shipDifficulty: 'ship-difficulty-list',
 };
 
+// The id of the page's inert block that holds the world as compact data.
+export const WorldDataBlock = 'world-data';
+
 // Reads the lists out of the page's blocks; a missing block reads as an empty list.
 // Blank space around a list is not part of it.
 export function readListBlocks(document) {
@@ -317,8 +281,12 @@ export function emptyWorld(player) {
   };
 }
 
-// The world of a page (this one, or one a live page fetched). Throws a ListError when a
-// list is not in the tool's form.
+// The world of a page (this one, or one a live page fetched): from its compact block when
+// it has one the page can read, which spares scanning tens of megabytes of lists at a
+// large world, else from its lists. Throws a ListError when a list is not in the tool's
+// form.
 export function readPageWorld(document) {
-  return readWorld(readListBlocks(document), readPlayer(document));
+  const player = readPlayer(document);
+  return readWorldData(document.getElementById(WorldDataBlock)?.textContent ?? '', player) ??
+    readWorld(readListBlocks(document), player);
 }
