@@ -2,7 +2,7 @@
 // and bitmap name taken from its text where each stands once in the tool's own form (a
 // full parse of a large world's page costs a second). What it gives stands in for the
 // document that lists.js reads.
-import { ListBlocks } from './lists.js';
+import { ListBlocks, WorldDataBlock } from './lists.js';
 
 // The bitmap name of the page's map element (id `mapId`), decoded as the browser decodes
 // the attribute (the tool writes it escaped, so it holds no quote). Null unless the
@@ -20,19 +20,32 @@ function imageNameInToolForm(html, mapId) {
   return element?.dataset.image ?? null;
 }
 
+// The text of the inert block `id` of `html`: undefined when there is none, null when it
+// is not in the tool's form (twice there, or not closed).
+function blockText(html, id) {
+  // (\x3c is "<": the page's own script element must not hold script tags.)
+  const tag = `\x3cscript type="text/plain" id="${id}">`;
+  const start = html.indexOf(tag);
+  if (start < 0) return undefined;
+  if (html.indexOf(tag, start + 1) >= 0) return null;
+  const end = html.indexOf('\x3c/script>', start + tag.length);
+  return end < 0 ? null : html.slice(start + tag.length, end);
+}
+
 // The page `html` in the tool's form as a stand-in document ({ getElementById }), or null
-// for a page in any other form, which is then to be parsed whole.
+// for a page in any other form, which is then to be parsed whole. The compact world
+// block is taken when the page has one, so that a new world is decoded rather than
+// scanned from its lists.
 export function pageInToolForm(html, mapId) {
   const texts = {};
   for (const id of [...Object.values(ListBlocks), 'player-position']) {
-    // (\x3c is "<": the page's own script element must not hold script tags.)
-    const tag = `\x3cscript type="text/plain" id="${id}">`;
-    const start = html.indexOf(tag);
-    if (start < 0 || html.indexOf(tag, start + 1) >= 0) return null;
-    const end = html.indexOf('\x3c/script>', start + tag.length);
-    if (end < 0) return null;
-    texts[id] = html.slice(start + tag.length, end);
+    const text = blockText(html, id);
+    if (text === undefined || text === null) return null;
+    texts[id] = text;
   }
+  const worldData = blockText(html, WorldDataBlock);
+  if (worldData === null) return null;
+  if (worldData !== undefined) texts[WorldDataBlock] = worldData;
   const image = imageNameInToolForm(html, mapId);
   if (image === null) return null;
   return {
