@@ -65,7 +65,9 @@ struct PageJob {
 
 // The notes beside the save, filled in last. A notes file that cannot be read, or that
 // holds the notes of another world (or of none it names), is left as it is and the page
-// is made without notes; a note that breaks the rules is left out and named.
+// is made without notes (for another world's file, the page gets that world's name and no
+// notes, so that it can say why none show); a note that breaks the rules is left out and
+// named.
 void FillSaveNotes(const SavePaths& paths, const std::string& worldName, PageTemplate& page,
                    PageJob& job) {
   NotesRead read;
@@ -84,7 +86,8 @@ void FillSaveNotes(const SavePaths& paths, const std::string& worldName, PageTem
         (read.worldGiven ? " holds notes of the world \"" + read.notes.world + "\""
                          : " holds notes of no world it names") +
         ", not of \"" + worldName + "\"; it is left as it is and the page is written without them");
-    fill = false;
+    read.notes.notes.clear();
+    if (!read.worldGiven) read.notes.world.clear();
   } else if (fill) {
     job.notesWarnings = SetAsideWarnings(file, read.setAside);
   }

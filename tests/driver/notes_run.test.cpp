@@ -152,15 +152,18 @@ TEST(NotesInThePage, ANoteThatBreaksARuleIsNamedAndTheOthersAreInThePage) {
 
 TEST(NotesInThePage, ANotesFileOfAnotherWorldIsNamedAndLeftOutOfThePage) {
   struct Case {
-    std::string what, world, warning;
+    std::string what, world, warning, block;
   };
+  // The page gets the file's world and none of its notes, so that it can say why.
   const Case cases[] = {
       {"another world", "\"world\":\"Other Sea\",",
        "Warning: world.notes.json holds notes of the world \"Other Sea\", not of \"Reach\"; it is "
-       "left as it is and the page is written without them\n"},
+       "left as it is and the page is written without them\n",
+       "{\"format\":\"tlmaper-notes\",\"version\":1,\"world\":\"Other Sea\",\"notes\":[]}"},
       {"no world", "",
        "Warning: world.notes.json holds notes of no world it names, not of \"Reach\"; it is left "
-       "as it is and the page is written without them\n"},
+       "as it is and the page is written without them\n",
+       "{\"format\":\"tlmaper-notes\",\"version\":1,\"world\":\"\",\"notes\":[]}"},
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
@@ -171,7 +174,7 @@ TEST(NotesInThePage, ANotesFileOfAnotherWorldIsNamedAndLeftOutOfThePage) {
     const RunResult run = RunTool({"world.xml"}, dir.path());
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.err, c.warning) << c.what;
-    EXPECT_EQ(NotesBlock(ReadFileBytes(dir / "world.html")), "") << c.what;
+    EXPECT_EQ(NotesBlock(ReadFileBytes(dir / "world.html")), c.block) << c.what;
     EXPECT_EQ(ReadFileBytes(dir / "world.notes.json"), file) << c.what;
   }
 }
