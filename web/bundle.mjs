@@ -1,6 +1,7 @@
 // Prints the ES module given, with every module it imports, joined by esbuild into one
 // script that runs at once (nothing of it reaches the page's global names). The build
-// runs it for the page's bundle lines.
+// runs it for the page's bundle lines. Blank space is left out (names are kept, so that
+// errors still name the functions they came from): the page is written at every run.
 // Usage: node bundle.mjs ENTRY
 const [entry] = process.argv.slice(2);
 try {
@@ -10,7 +11,7 @@ try {
   });
   const result = buildSync({
     entryPoints: [entry], bundle: true, format: 'iife', charset: 'utf8', write: false,
-    logLevel: 'silent',
+    minifyWhitespace: true, logLevel: 'silent',
   });
   process.stdout.write(result.outputFiles[0].text);
 } catch (error) {

@@ -57,7 +57,7 @@ file(WRITE "${SCRATCH}/part.js" "export const part = 'taken in';\n")
 inline("${bundle}" main.js "import { part } from './part.js';\nwindow.shown = part;\n"
        result output)
 file(READ "${SCRATCH}/page.html" page)
-if(NOT result EQUAL 0 OR NOT page MATCHES "^<script>\n\\(\\(\\) => {.*\"taken in\".*window\\.shown = part.*}\\)\\(\\);\n</script>\n$")
+if(NOT result EQUAL 0 OR NOT page MATCHES "^<script>\n\\(\\(\\)=>{.*\"taken in\".*window\\.shown=part.*}\\)\\(\\);\n</script>\n$")
   set(failures "${failures}\nbundle: status ${result}, ${output}, page:\n${page}")
 endif()
 
