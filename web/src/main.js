@@ -67,7 +67,7 @@ const view = followViewInAddress(map, mapElement, address);
 keepDrawnMapInAddress(address, drawnAsked);
 const coordinates = document.getElementById('coordinates');
 if (coordinates) showCoordinates(map, coordinates, () => shown.world().player);
-const controls = addControls(map, shown, () => address.link());
+const controls = addControls(map, shown, () => address.link(), legend);
 addLanguageChoice(language, (chosen) => languageInAddress.choose(chosen));
 const picture = addSavePicture(map, mapElement, shown, controls);
 const colours = addDifficultyColours(map, shown);
@@ -101,7 +101,11 @@ if (bar) {
     bar, before: searchPanel, goToIsland: identify.goToIsland, onAdd: voyage.add,
   });
 }
+const byId = (id) => document.getElementById(id);
 addSearch(shown, {
+  panel: searchPanel, input: byId('search'), popup: byId('search-popup'),
+  list: byId('search-results'), note: byId('search-note'),
+}, {
   goToIsland: identify.goToIsland, onAdd: voyage.add, noted: notes.islandsNoted,
   noteOf: notes.noteOf,
 });

@@ -7,11 +7,11 @@ import { narrowScreen } from '../shared/phone.js';
 
 const PlayerZoom = 1;  // near enough to see the islands around the player
 
-// Adds the buttons and the legend to the map of `shown` (the world on the map);
-// `viewLink()` gives the address of the view. Gives { addButton(name, icon, action),
+// Adds the buttons and the `legend` (the template's panel) to the map of `shown` (the
+// world on the map); `viewLink()` gives the address of the view. Gives { addButton(name, icon, action),
 // say(text, shownFor) }: another button in the bar, and a message in the status line
 // beside it for `shownFor` milliseconds.
-export function addControls(map, shown, viewLink) {
+export function addControls(map, shown, viewLink, legend) {
   const phone = narrowScreen();
   let bar = null, status = null, clearStatus = 0;
   const say = (text, shownFor) => {
@@ -90,7 +90,6 @@ export function addControls(map, shown, viewLink) {
   };
   buttons.addTo(map);
 
-  const legend = document.getElementById('legend');
   if (legend) {
     const legendControl = L.control({ position: 'bottomright' });
     legendControl.onAdd = () => {

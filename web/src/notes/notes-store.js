@@ -9,6 +9,7 @@
 import { checkNotes, editTime, mergeNotes, noteKey, readNotesFile } from './note-format.js';
 import { openNotesDb, readWorldNotes, writeWorldNotes } from './notes-db.js';
 import { t } from '../i18n/i18n.js';
+import { signal } from '../shared/signal.js';
 
 // Where pages before this one kept a world's notes: local storage, the whole set and the
 // notes changed since it was written.
@@ -43,7 +44,7 @@ export function notesStore(world, brought) {
   const notes = new Map();
   mergeNotes(notes, brought);
   const pending = new Map();  // note key -> note, not yet kept in the browser
-  const listeners = [], troubled = [];
+  const changes = signal(), troubled = [];
   let opening = null, problem = '', retry = 0, persisting = false;
 
   const database = () => {
@@ -55,7 +56,7 @@ export function notesStore(world, brought) {
   };
   const changed = (keys, how = {}) => {
     if (keys.length === 0) return;
-    for (const listener of listeners) listener(keys, how);
+    changes.emit(keys, how);
   };
   const say = (text) => {
     if (text === problem) return;
@@ -145,7 +146,7 @@ export function notesStore(world, brought) {
       changed(keys);
       return keys;
     },
-    onChange: (listener) => listeners.push(listener),
+    onChange: changes.on,
     // Resolves to { aside } (the browser's notes set aside) once the browser's notes are in.
     loaded: loaded.then(({ aside }) => ({ aside })),
     // Resolves once every change so far is kept, or could not be: to the problem or ''.

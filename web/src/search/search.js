@@ -99,15 +99,12 @@ function highlightOption(list, input, position) {
 // goToIsland(index) goes to each island chosen, and onAdd(index) is called with each
 // island the player adds to the voyage from the results.
 // noted(query) gives the islands whose notes hold the query, found after those whose
-// names do; noteOf(index) an island's note ({ text } or null).
-export function addSearch(onMap, {
+// names do; noteOf(index) an island's note ({ text } or null). `elements` are the
+// template's parts of the search: its panel, input, popup, result list and note.
+export function addSearch(onMap, elements, {
   goToIsland = () => {}, onAdd = null, noted = () => [], noteOf = () => null,
 } = {}) {
-  const panel = document.getElementById('search-panel');
-  const input = document.getElementById('search');
-  const popup = document.getElementById('search-popup');
-  const list = document.getElementById('search-results');
-  const note = document.getElementById('search-note');
+  const { panel, input, popup, list, note } = elements;
   if (!panel || !input || !popup || !list || !note) return;
 
   let islands = null;  // the world's islands, once read
