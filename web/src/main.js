@@ -91,7 +91,7 @@ notes = addNotes(map, shown, {
   bar, before: searchPanel, onChoose: identify.openIsland,
   worldName: readWorldName(document), pageNotes: readNotesText(document),
 });
-keepNotesLive(notes.store, (text) => showNotice(map, text));
+keepNotesLive(notes.store, (text) => showNotice(map, text), readWorldName(document));
 notes.onChange(filtering.notesChanged);
 filtering.notesChanged();
 // The card of an island has its voyage button and the player's note.

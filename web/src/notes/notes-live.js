@@ -8,8 +8,8 @@ import { t } from '../i18n/i18n.js';
 // The largest body sent at once; the server takes up to 1 MiB.
 const MostBatchBytes = 512 * 1024;
 
-// Splits `notes` into request bodies of at most MostBatchBytes each.
-function batches(notes) {
+// Splits `notes` of `world` into request bodies of at most MostBatchBytes each.
+function batches(notes, world) {
   const bodies = [];
   let batch = [];
   let size = 0;
@@ -24,12 +24,13 @@ function batches(notes) {
     size += length;
   }
   if (batch.length > 0) bodies.push(batch);
-  return bodies.map((notesOfBatch) => JSON.stringify({ format: Format, version: Version, notes: notesOfBatch }));
+  return bodies.map((notesOfBatch) => JSON.stringify({ format: Format, version: Version, world, notes: notesOfBatch }));
 }
 
-// Follows the notes file for `store` (see notes-store.js); say(text) tells the player
-// when the file could not take a change.
-export function keepNotesLive(store, say) {
+// Follows the notes file for `store` (see notes-store.js), the notes of `world` (the
+// server refuses those of another); say(text) tells the player when the file could not
+// take a change.
+export function keepNotesLive(store, say, world) {
   if (!/^https?:$/.test(location.protocol)) return;
   let fromServer = false;
   let sending = Promise.resolve();
@@ -39,7 +40,7 @@ export function keepNotesLive(store, say) {
     sending = sending.then(() => send(notes));
   });
   async function send(notes) {
-    for (const body of batches(notes)) {
+    for (const body of batches(notes, world)) {
       try {
         const response = await fetch('notes', {
           method: 'POST', headers: { 'Content-Type': 'application/json' }, body,
