@@ -43,7 +43,9 @@ function notesPost(port, body, headers = jsonType) {
   return `POST /notes HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n${headers}` +
     `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
 }
-const postNotes = (live, notes) => rawRequest(live.port, notesPost(live.port, notesBody(notes)));
+// A file of 20,000 notes takes a while to read, merge and write under wine on a busy
+// machine: the answer is waited for well past the usual 3 s.
+const postNotes = (live, notes) => rawRequest(live.port, notesPost(live.port, notesBody(notes)), 20000);
 
 test('serves the page, its bitmap and events, and refuses every other request', async () => {
   const directory = folderWith('serve');
