@@ -113,6 +113,13 @@ std::string WithoutLoneSurrogates(std::string_view text) {
   return out;
 }
 
+// The first `bytes` bytes of UTF-8 text, or fewer so as not to cut a character.
+std::string Shortened(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
 std::string TooLong(const char* what, size_t most) {
   return std::string("its ") + what + " is longer than " + std::to_string(most) + " characters";
 }
@@ -132,7 +139,7 @@ bool ReadNote(const Json& item, int64_t latest, Note& note, SetAsideNote& aside)
   }
   if (!named) return Refuse(aside.why, "its name is not a text");
   if (CodePoints(note.name) > MaxNoteNameLength) {
-    aside.name = aside.name.substr(0, 80);
+    aside.name = Shortened(aside.name, 80);
     aside.tooLong = true;
     return Refuse(aside.why, TooLong("name", MaxNoteNameLength));
   }

@@ -147,7 +147,8 @@ TEST(Notes, ANoteThatBreaksARuleIsSetAsideAndTheOthersAreKept) {
        false},
       {"a time more than a day ahead",
        NoteWith("updated", "\"updated\":" + std::to_string(Now + NoteTimeAhead + 1)), true, false},
-      {"a name too long", NoteWith("name", "\"name\":\"" + Repeated("n", 1001) + "\""), true, true},
+      {"a name too long", NoteWith("name", "\"name\":\"x" + Repeated("é", 1000) + "\""), true,
+       true},
       {"a text too long", NoteWith("text", "\"text\":\"" + Repeated("t", 2001) + "\""), true, true},
       {"a mark unknown", NoteWith("mark", R"("mark":"gold")"), true, false},
       {"no position", NoteWith("x", R"("x":null)"), false, false},
@@ -164,8 +165,11 @@ TEST(Notes, ANoteThatBreaksARuleIsSetAsideAndTheOthersAreKept) {
     EXPECT_EQ(aside.placed, c.placed) << c.what;
     EXPECT_EQ(aside.tooLong, c.tooLong) << c.what;
     EXPECT_EQ(aside.json, c.note) << c.what;
-    EXPECT_EQ(DescribeNote(aside), c.placed ? "the note on " + aside.name.substr(0, 80) + " at 1,2"
-                                            : std::string("note 2"))
+    // A name too long is named by its first characters, never cut inside one.
+    const std::string name =
+        c.tooLong && c.what == "a name too long" ? "x" + Repeated("é", 39) : "N";
+    EXPECT_EQ(DescribeNote(aside),
+              c.placed ? "the note on " + name + " at 1,2" : std::string("note 2"))
         << c.what;
   }
   // The bound is a day past the clock, and never past what a page holds exactly.

@@ -34,7 +34,9 @@ function replaceSave(directory, name, text) {
   renameSync(join(directory, `${name}.new`), join(directory, name));
 }
 
-const postNotes = (live, notes) => rawRequest(live.port, notesPost(live.port, notesBody(notes)));
+// A file of 20,000 notes takes a while to read, merge and write under wine on a busy
+// machine: the answer is waited for well past the usual 3 s.
+const postNotes = (live, notes) => rawRequest(live.port, notesPost(live.port, notesBody(notes)), 20000);
 
 test('serves the page, its bitmap and events, and refuses every other request', async () => {
   const directory = folderWith('serve');
@@ -406,6 +408,24 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
     assert.match(readFileSync(join(directory, 'world.html'), 'utf8'), /<\/html>\s*$/);
   });
 }
+
+test('a stop ends every open event stream with its closing chunk before the tool ends', async () => {
+  const directory = folderWith('stream-ends');
+  const live = await startLive(directory, 'world.xml');
+  const streams = Array.from({ length: 20 }, () => {
+    const socket = net.connect(live.port, '127.0.0.1');
+    socket.on('error', () => {});
+    const stream = { text: '', closed: once(socket, 'close') };
+    socket.setEncoding('latin1').on('data', (text) => { stream.text += text; });
+    socket.write(`GET /events HTTP/1.1\r\nHost: 127.0.0.1:${live.port}\r\n\r\n`);
+    return stream;
+  });
+  await waitFor(() => streams.every((stream) => stream.text.includes('event: map')));
+  assert.equal((await stopLive(live)).code, 0);
+  await Promise.all(streams.map((stream) => stream.closed));
+  const cut = streams.filter((stream) => !stream.text.endsWith('\r\n0\r\n\r\n')).length;
+  assert.equal(cut, 0, `${cut} of ${streams.length} streams broken off`);
+});
 
 test('Ctrl+C during the first run ends the tool after it, with status 0 and nothing served', async () => {
   const directory = folderWith('stop-first', latticeWorld(300000, 'first'));
