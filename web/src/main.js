@@ -107,7 +107,7 @@ addSearch(shown, {
   noteOf: notes.noteOf,
 });
 const live = followLive(map, mapElement, shown, {
-  worldName: readWorldName(document), onChoose: identify.openIsland,
+  worldName: readWorldName(document), onChoose: identify.openIsland, holdView: view.holdView,
 });
 
 window.map = map;

@@ -16,51 +16,10 @@ import { binary, freshScratch, launchBrowser } from './page-harness.mjs';
 import { folderWith, rawRequest, replaceSave } from './live-harness.mjs';
 import { hostileRequests, notesBody, notesPostTo, stormcrag } from './hostile-requests.mjs';
 import { gridWorld, saveXml } from './worlds.mjs';
+import { ComputerAddress, makeNetwork, runInPhone } from './lan-network.mjs';
 
-const ComputerAddress = '10.238.38.1';
-const PhoneAddress = '10.238.38.2';
 // Set in the run inside the phone namespace: the computer namespace's name.
 const computerNamespace = process.env.TLMAPER_LAN_COMPUTER;
-
-// Runs `ip` with `args`; throws with its error output when it fails.
-function ip(...args) {
-  const result = spawnSync('ip', args, { encoding: 'utf8', timeout: 10000 });
-  if (result.status !== 0) throw new Error(`ip ${args.join(' ')}: ${result.stderr || result.error}`);
-}
-
-// The two namespaces and the wire between them, named after this process so that runs
-// side by side do not meet.
-function makeNetwork() {
-  const computer = `tlm-computer-${process.pid}`;
-  const phone = `tlm-phone-${process.pid}`;
-  const removeNetwork = () => {
-    for (const name of [computer, phone]) {
-      const pids = spawnSync('ip', ['netns', 'pids', name], { encoding: 'utf8' }).stdout ?? '';
-      for (const pid of pids.split('\n').filter(Boolean)) {
-        try { process.kill(Number(pid), 'SIGKILL'); } catch { /* gone already */ }
-      }
-      spawnSync('ip', ['netns', 'delete', name]);
-    }
-  };
-  try {
-    ip('netns', 'add', computer);
-    ip('netns', 'add', phone);
-    const [wireC, wireP] = [`tlc${process.pid}`, `tlp${process.pid}`];
-    ip('link', 'add', wireC, 'type', 'veth', 'peer', 'name', wireP);
-    ip('link', 'set', wireC, 'netns', computer);
-    ip('link', 'set', wireP, 'netns', phone);
-    ip('-n', computer, 'addr', 'add', `${ComputerAddress}/30`, 'dev', wireC);
-    ip('-n', phone, 'addr', 'add', `${PhoneAddress}/30`, 'dev', wireP);
-    for (const [name, wire] of [[computer, wireC], [phone, wireP]]) {
-      ip('-n', name, 'link', 'set', 'lo', 'up');
-      ip('-n', name, 'link', 'set', wire, 'up');
-    }
-  } catch (error) {
-    removeNetwork();
-    throw error;
-  }
-  return { computer, phone, removeNetwork };
-}
 
 if (!computerNamespace) {
   test('the live map on a local network of two namespaces', async (t) => {
@@ -76,17 +35,8 @@ if (!computerNamespace) {
       return;
     }
     try {
-      // A run of its own, not a part of this one (which node would refuse to start).
-      const env = { ...process.env, TLMAPER_LAN_COMPUTER: network.computer };
-      delete env.NODE_TEST_CONTEXT;
-      const run = spawn('ip', ['netns', 'exec', network.phone, process.execPath, '--test',
-        '--test-reporter=tap', fileURLToPath(import.meta.url)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-      let output = '';
-      run.stdout.on('data', (chunk) => { output += chunk; });
-      run.stderr.on('data', (chunk) => { output += chunk; });
-      const timer = setTimeout(() => run.kill('SIGKILL'), 240000);
-      const code = await new Promise((resolve) => run.on('exit', resolve));
-      clearTimeout(timer);
+      const { code, output } = await runInPhone(network, [process.execPath, '--test', '--test-reporter=tap',
+        fileURLToPath(import.meta.url)], 240000);
       process.stderr.write(output);
       assert.equal(code, 0, 'the tests in the phone namespace pass');
       assert.match(output, /^# pass 3$/m, 'all three ran');
@@ -117,7 +67,7 @@ async function startLanLive(directory) {
       const qr = live.stdout.slice(link.index + link[0].length).split('\n');
       const width = [...qr[0]].length;
       // The code is whole once its last line (half as many as it is wide, rounded up) came.
-      if (qr.length <= Math.ceil(width / 2)) return;
+      if (width === 0 || qr.length <= Math.ceil(width / 2)) return;
       clearTimeout(timer);
       Object.assign(live, { link: link[1], port: Number(link[2]), key: link[3], qr: qr.slice(0, Math.ceil(width / 2)) });
       resolve();
@@ -250,7 +200,7 @@ function phoneTests() {
     assert.equal(await live.stop(), 0);
   });
 
-  test('a phone\'s browser opens the link, follows the saves and keeps its notes', async () => {
+  test('a phone\'s browser opens the link, follows the saves and the player, keeps its notes; the computer shows the link', async () => {
     const directory = folderWith('lan-browser');
     const live = await startLanLive(directory);
     lives.push(live);
@@ -272,6 +222,7 @@ function phoneTests() {
       assert.equal(`${address().origin}${address().pathname}${address().search}`, origin, 'the key left the address');
       assert.equal(await page.evaluate(() => document.cookie), '', 'the cookie is out of the page\'s reach');
       assert.ok(!(await page.content()).includes(live.key), 'the key is in none of the page\'s links');
+      const hashWhileFollowing = new URL(page.url()).hash;
       for (let save = 1; save <= 6; save++) {
         const world = gridWorld();
         world.player = { ...world.player, x: 10 + save * 20, y: 40 };
@@ -284,6 +235,37 @@ function phoneTests() {
         }, before, { timeout: 20000 });
       }
       assert.ok(!page.url().includes(live.key), 'the key stays out of the address');
+      // Follow me is on by touch: each save brings the player to the middle, and the
+      // address keeps the view it had.
+      assert.equal(await page.getAttribute('.live-follow', 'aria-pressed'), 'true');
+      const centre = () => page.evaluate(() => {
+        const { x, y } = tlmaper.worldPosition(tlmaper.map.getCenter());
+        return [Math.round(x), Math.round(y)];
+      });
+      assert.deepEqual(await centre(), [130, 40], 'the player of the last save in the middle');
+      assert.equal(new URL(page.url()).hash, hashWhileFollowing, 'the address stayed');
+      // Panned by hand, it lets go.
+      const box = await page.locator('#map').boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2 + 60, box.y + box.height / 2 + 40, { steps: 5 });
+      await page.mouse.up();
+      assert.equal(await page.getAttribute('.live-follow', 'aria-pressed'), 'false');
+      // The map glides on a moment after the drag: where it comes to rest counts.
+      let panned = await centre();
+      for (let rest = 0; rest < 50; rest++) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        const now = await centre();
+        if (now.join() === panned.join()) break;
+        panned = now;
+      }
+      const world = gridWorld();
+      world.player = { ...world.player, x: 20, y: 70 };
+      const before = await page.evaluate(() => document.querySelector('#map').dataset.liveVersion);
+      replaceSave(directory, saveXml(world));
+      await page.waitForFunction((old) => document.querySelector('#map').dataset.liveVersion !== old, before);
+      assert.deepEqual(await centre(), panned, 'no longer followed');
+
       const notes = await page.evaluate(() => fetch('/notes', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
@@ -302,6 +284,16 @@ function phoneTests() {
     } finally {
       await browser.close();
     }
+    // The computer's own page shows the same link, and a QR code that says it.
+    const picture = join(directory, 'page-qr.png');
+    const shown = spawnSync('ip', ['netns', 'exec', computerNamespace, process.execPath,
+      fileURLToPath(new URL('./lan-computer-page.mjs', import.meta.url)), String(live.port), picture],
+    { encoding: 'utf8', timeout: 60000 });
+    assert.equal(shown.status, 0, shown.stderr);
+    const { links, follow } = JSON.parse(shown.stdout);
+    assert.deepEqual(links, [live.link]);
+    assert.equal(follow, 'false', 'not followed on a computer');
+    assert.equal(zbar(picture), live.link, 'the page\'s QR code');
     assert.equal(await live.stop(), 0);
   });
 }

@@ -11,12 +11,15 @@ import { ListBlocks, readImageName, readPageWorld } from '../world/lists.js';
 import { currentLanguage, t } from '../i18n/i18n.js';
 import { noticeChanges } from './changes-notice.js';
 import { keepTrail } from './trail.js';
+import { followPlayer } from './follow-player.js';
+import { offerPhoneLink } from './phone-link.js';
 
 // Follows the server's maps on `shown` (the world on the map), when served live; the
-// path is kept for the world named `worldName`, and onChoose(index) opens an island's
-// card. Gives { trail(), changes() }: the path [{ x, y }] oldest first, and the last
+// path is kept for the world named `worldName`, onChoose(index) opens an island's card,
+// and holdView(held) keeps the address's view while the map follows the player. Gives
+// { trail(), changes() }: the path [{ x, y }] oldest first, and the last
 // update's changes [{ index, what }] (both empty when not live).
-export function followLive(map, mapElement, shown, { worldName, onChoose }) {
+export function followLive(map, mapElement, shown, { worldName, onChoose, holdView }) {
   const notLive = { trail: () => [], changes: () => [] };
   if (!/^https?:$/.test(location.protocol) || typeof EventSource !== 'function') return notLive;
   const RetryMs = 2000;
@@ -45,6 +48,8 @@ export function followLive(map, mapElement, shown, { worldName, onChoose }) {
   new StatusControl({ position: 'bottomleft' }).addTo(map);
   const trail = keepTrail(map, shown, { worldName, bar });
   const changes = noticeChanges(map, shown, { onChoose });
+  const follow = followPlayer(map, bar, { player: () => shown.world().player, holdView });
+  offerPhoneLink(bar);
 
   // What the page says when the latest save could not be mapped, by what failed.
   const Failures = {
@@ -132,6 +137,7 @@ export function followLive(map, mapElement, shown, { worldName, onChoose }) {
         const before = shown.world();
         shown.replaceWorld(world, imageUrl(imageName, version));
         changes.show(before, world);
+        follow.moved();
         shownVersion = version;
         mapElement.dataset.liveVersion = String(version);
       }
