@@ -61,7 +61,8 @@ async function startLanLive(directory) {
   await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no link in time: ${live.stdout} ${live.stderr}`)), 60000);
     child.stdout.on('data', (text) => {
-      live.stdout += text;
+      // (The Windows exe ends its lines with CR LF.)
+      live.stdout += text.replace(/\r/g, '');
       const link = new RegExp(`\\n {2}(http://${ComputerAddress.replace(/\./g, '\\.')}:(\\d+)/\\?key=([0-9a-f]{32}))\\n`).exec(live.stdout);
       if (!link) return;
       const qr = live.stdout.slice(link.index + link[0].length).split('\n');
