@@ -39,7 +39,7 @@ if (!computerNamespace) {
         fileURLToPath(import.meta.url)], 240000);
       process.stderr.write(output);
       assert.equal(code, 0, 'the tests in the phone namespace pass');
-      assert.match(output, /^# pass 3$/m, 'all three ran');
+      assert.match(output, /^# pass 4$/m, 'all four ran');
     } finally {
       network.removeNetwork();
     }
@@ -295,6 +295,54 @@ function phoneTests() {
     assert.deepEqual(links, [live.link]);
     assert.equal(follow, 'false', 'not followed on a computer');
     assert.equal(zbar(picture), live.link, 'the page\'s QR code');
+    assert.equal(await live.stop(), 0);
+  });
+
+  test('on a phone and a tablet the top bar, a card, the voyage, a note and the filter work by touch', async () => {
+    const directory = folderWith('lan-touch');
+    const live = await startLanLive(directory);
+    lives.push(live);
+    const browser = await launchBrowser();
+    try {
+      for (const viewport of [{ width: 390, height: 844 }, { width: 820, height: 1180 }]) {
+        const size = `${viewport.width} x ${viewport.height}`;
+        const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
+        const page = await context.newPage();
+        await page.goto(live.link);
+        await page.waitForSelector('#map[data-state="ready"][data-live="current"]');
+        // Each panel of the top bar opens by a tap, inside the screen, and closes by another.
+        for (const id of await page.$$eval('header details.top-panel', (panels) => panels.map((panel) => panel.id))) {
+          await page.tap(`#${id} > summary`);
+          assert.equal(await page.$eval(`#${id}`, (panel) => panel.open), true, `${size}: ${id} opens`);
+          const box = await page.locator(`#${id} .top-popup`).boundingBox();
+          assert.ok(box && box.x >= 0 && box.x + box.width <= viewport.width + 1, `${size}: ${id} on the screen`);
+          await page.tap(`#${id} > summary`);
+          assert.equal(await page.$eval(`#${id}`, (panel) => panel.open), false, `${size}: ${id} closes`);
+        }
+        // An island tapped opens its card; its voyage button and note take taps and typing.
+        const point = await page.evaluate(() => {
+          const { islands } = tlmaper.world;
+          const at = tlmaper.map.latLngToContainerPoint(tlmaper.worldPoint(islands.x[7], islands.y[7]));
+          const box = document.getElementById('map').getBoundingClientRect();
+          return { x: box.left + at.x, y: box.top + at.y };
+        });
+        await page.touchscreen.tap(point.x, point.y);
+        await page.waitForSelector('#card:not([hidden]) .card-voyage');
+        await page.tap('#card .card-voyage');
+        assert.equal(await page.evaluate(() => tlmaper.voyage.stops().length), 1, `${size}: a voyage stop`);
+        await page.tap('#card .note-editor textarea');
+        await page.keyboard.type('by touch');
+        await page.waitForFunction(() => tlmaper.notes.list().some((note) => note.text === 'by touch'));
+        // The filter: towns only, by a tap.
+        await page.tap('#filter-panel > summary');
+        const before = await page.textContent('#filter-count');
+        await page.tap('#filter-towns');
+        assert.notEqual(await page.textContent('#filter-count'), before, `${size}: the filter`);
+        await context.close();
+      }
+    } finally {
+      await browser.close();
+    }
     assert.equal(await live.stop(), 0);
   });
 }
