@@ -149,7 +149,7 @@ function phoneTests() {
     assert.equal(entered.status, 303);
     assert.equal(entered.headers.location, '/');
     const cookie = entered.headers['set-cookie'].split(';')[0];
-    assert.equal(cookie, `tlmaper-${port}=${key}`);
+    assert.match(cookie, new RegExp(`^tlmaper-${port}-[0-9a-f]{8}=${key}$`));
     assert.match(entered.headers['set-cookie'], /HttpOnly/);
     assert.match(entered.headers['set-cookie'], /SameSite=Strict/);
 
