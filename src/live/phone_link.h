@@ -7,7 +7,7 @@
 
 namespace tlmaper {
 
-// Served on loopback alone, and only when the local network is.
+// Served on loopback alone; with no link when the local network is not served.
 inline constexpr const char* PhoneLinkPath = "/phone-link";
 
 // {"links":["http://...",...],"qr":{"size":N,"rows":[...]}}

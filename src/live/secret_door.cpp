@@ -71,6 +71,12 @@ void Refuse(httplib::Response& response, int status) {
   response.set_content(LockedPage, "text/html; charset=utf-8");
 }
 
+// The cookie's name: the port's, and a mark of this run, so that a page left open from
+// an earlier run, whose cookie holds that run's secret, is not taken for a guess.
+std::string CookieNameFor(int port) {
+  return "tlmaper-" + std::to_string(port) + "-" + NewSecret().substr(0, 8);
+}
+
 }  // namespace
 
 std::string NewSecret() {
@@ -96,7 +102,7 @@ bool SameSecret(const std::string& a, const std::string& b) {
 }
 
 SecretDoor::SecretDoor(std::string secret, int port)
-    : secret_(std::move(secret)), cookieName_("tlmaper-" + std::to_string(port)) {}
+    : secret_(std::move(secret)), cookieName_(CookieNameFor(port)) {}
 
 bool SecretDoor::IsRefused(const std::string& address, Clock::time_point now) {
   const auto found = tries_.find(address);

@@ -1,10 +1,10 @@
 // The door of the live map for the other machines of the local network: a request from
 // one is served only with the run's secret. The link printed for a phone carries the
 // secret as `?key=`; that first request gets a cookie holding it (HttpOnly, SameSite=Strict,
-// named after the port) and is sent on to the same page without the key, so that the key
-// leaves the address bar; every later request carries the cookie. Wrong keys from one
-// address are counted: after a few, that address is refused as too many for a while, so
-// the secret cannot be guessed.
+// named after the port and the run) and is sent on to the same page without the key, so that the
+// key leaves the address bar; every later request carries the cookie. Wrong keys from one address
+// are counted: after a few, that address is refused as too many for a while, so the secret cannot
+// be guessed.
 #pragma once
 
 #include <httplib.h>
@@ -41,6 +41,7 @@ class SecretDoor {
              Clock::time_point now = Clock::now());
 
   const std::string& Secret() const { return secret_; }
+  const std::string& CookieName() const { return cookieName_; }
 
  private:
   struct Tries {

@@ -93,8 +93,9 @@ struct LiveServer {
   // Loopback first, then each address of the local network served.
   std::vector<std::unique_ptr<GuardedListener>> listeners;
   int port = 0;
-  // Set when the local network is served: the door for its machines, the addresses and
-  // what the page on the computer shows to open the map on a phone.
+  // Set when the local network is served: the door for its machines and the addresses;
+  // and what the page on the computer shows to open the map on a phone (no link when
+  // the network is not served).
   std::unique_ptr<SecretDoor> door;
   std::vector<std::string> lanAddresses;
   std::string phoneLinkJson;
@@ -241,7 +242,7 @@ bool CameByLoopback(const httplib::Request& request) {
 void ServeGet(LiveServer& server, const httplib::Request& request, httplib::Response& response) {
   if (request.path == "/events") return ServeEvents(server, response);
   // Only the computer's own page is told the link to the map for a phone.
-  if (request.path == PhoneLinkPath && server.door && CameByLoopback(request)) {
+  if (request.path == PhoneLinkPath && CameByLoopback(request)) {
     return response.set_content(server.phoneLinkJson, "application/json");
   }
   if (request.path == NotesPath) return ServeNotes(server.notes, WorldName(server), response);
@@ -419,8 +420,8 @@ LiveServerHandle StartLiveServer(int firstPort, LiveMap map, std::string notesPa
   if (!lan.addresses.empty()) {
     server->door = std::make_unique<SecretDoor>(lan.secret, server->port);
     server->lanAddresses = std::move(lan.addresses);
-    server->phoneLinkJson = PhoneLinkJson(LanLinks(*server));
   }
+  server->phoneLinkJson = PhoneLinkJson(LanLinks(*server));
   for (auto& listener : server->listeners) StartListening(*listener);
   return server;
 }

@@ -20,7 +20,13 @@ const std::string HelpText = std::string(UsageText) +
                              "save changes\n"
                              "  --port N     with --live: serve on port N, or the next free one "
                              "(default 8642)\n"
-                             "  --no-open    with --live: do not open the map in the browser\n";
+                             "  --no-open    with --live: do not open the map in the browser\n"
+                             "  --lan [ADDRESS]  with --live: serve the map to phones and tablets "
+                             "on the local\n"
+                             "               network too (on ADDRESS, or on every address of this "
+                             "computer),\n"
+                             "               to those who have the secret link printed (or its QR "
+                             "code)\n";
 
 TEST(CommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing) {
   ScratchDirectory dir;
@@ -77,6 +83,9 @@ TEST(CommandLine, LiveOptionsItCannotUseAreWrongUsage) {
       {"--live", "a.xml", "--port"},
       {"--live", "--no-open", "a.xml", "a.xml"},
       {"--live", "--bogus", "a.xml"},
+      {"--live", "--lan"},
+      {"--live", "--lan", "192.168.1.20"},
+      {"--live", "--lan", "192.168.1.20", "a.xml", "a.xml"},
       {"a.xml", "--live"},
   };
   for (const std::vector<std::string>& args : cases) {
@@ -90,6 +99,13 @@ TEST(CommandLine, LiveOptionsItCannotUseAreWrongUsage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Error 3 parsing xml file\n");
+  // An address the computer does not have is refused before anything is served on it.
+  const RunResult foreign =
+      RunTool({"--live", "--no-open", "--lan", "203.0.113.9", "a.xml"}, dir.path());
+  EXPECT_EQ(foreign.status, 1);
+  EXPECT_EQ(foreign.out, "");
+  EXPECT_EQ(foreign.err,
+            "Error: 203.0.113.9 is not an address of this computer on a network that is up\n");
 }
 
 TEST(CommandLine, WellFormedXmlThatIsNotASaveIsRefused) {

@@ -35,16 +35,30 @@ TEST(SecretDoor, TheKeyBecomesACookieAndOnlyTheRightOneOpens) {
   EXPECT_FALSE(door.Admit(From("10.0.0.2", Secret), entered, now));
   EXPECT_EQ(entered.status, 303);
   EXPECT_EQ(entered.get_header_value("Location"), "/");
+  const std::string name = door.CookieName();
+  EXPECT_TRUE(name.starts_with("tlmaper-8642-")) << name;
   EXPECT_EQ(entered.get_header_value("Set-Cookie"),
-            "tlmaper-8642=" + Secret + "; Path=/; HttpOnly; SameSite=Strict");
-  EXPECT_EQ(Answer(door, From("10.0.0.2", "", "a=1; tlmaper-8642=" + Secret), now), 200);
+            name + "=" + Secret + "; Path=/; HttpOnly; SameSite=Strict");
+  EXPECT_EQ(Answer(door, From("10.0.0.2", "", "a=1; " + name + "=" + Secret), now), 200);
   EXPECT_EQ(Answer(door, From("10.0.0.2", "", "tlmaper-8643=" + Secret), now), 403);
   EXPECT_EQ(Answer(door, From("10.0.0.2", ""), now), 403);
   EXPECT_EQ(Answer(door, From("10.0.0.2", Secret.substr(1)), now), 403);
-  EXPECT_EQ(Answer(door, From("10.0.0.2", "", "tlmaper-8642=" + Secret + "0"), now), 403);
+  EXPECT_EQ(Answer(door, From("10.0.0.2", "", name + "=" + Secret + "0"), now), 403);
   // No secret made: nothing opens, an empty key least of all.
   SecretDoor none("", 8642);
-  EXPECT_EQ(Answer(none, From("10.0.0.2", "", "tlmaper-8642="), now), 403);
+  EXPECT_EQ(Answer(none, From("10.0.0.2", "", none.CookieName() + "="), now), 403);
+}
+
+TEST(SecretDoor, APageLeftOpenFromAnEarlierRunDoesNotLockThePhoneOut) {
+  SecretDoor earlier("ffffffffffffffffffffffffffffffff", 8642);
+  SecretDoor door(Secret, 8642);
+  EXPECT_NE(earlier.CookieName(), door.CookieName());
+  const auto now = SecretDoor::Clock::now();
+  const std::string stale = earlier.CookieName() + "=" + earlier.Secret();
+  for (int i = 0; i < 3 * SecretDoor::WrongKeysAllowed; ++i) {
+    EXPECT_EQ(Answer(door, From("10.0.0.2", "", stale), now), 403);
+  }
+  EXPECT_EQ(Answer(door, From("10.0.0.2", Secret, stale), now), 303);
 }
 
 TEST(SecretDoor, WrongKeysAreRefusedForAWhileFromThatAddressAlone) {

@@ -110,7 +110,7 @@ addSearch(shown, {
   noteOf: notes.noteOf,
 });
 const live = followLive(map, mapElement, shown, {
-  worldName: readWorldName(document), goToIsland: identify.goToIsland,
+  worldName: readWorldName(document), goToIsland: identify.goToIsland, holdView: view.holdView,
 });
 
 window.map = map;

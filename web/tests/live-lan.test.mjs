@@ -16,51 +16,10 @@ import { binary, freshScratch, launchBrowser } from './page-harness.mjs';
 import { folderWith, rawRequest, replaceSave } from './live-harness.mjs';
 import { hostileRequests, notesBody, notesPostTo, stormcrag } from './hostile-requests.mjs';
 import { gridWorld, saveXml } from './worlds.mjs';
+import { ComputerAddress, makeNetwork, runInPhone } from './lan-network.mjs';
 
-const ComputerAddress = '10.238.38.1';
-const PhoneAddress = '10.238.38.2';
 // Set in the run inside the phone namespace: the computer namespace's name.
 const computerNamespace = process.env.TLMAPER_LAN_COMPUTER;
-
-// Runs `ip` with `args`; throws with its error output when it fails.
-function ip(...args) {
-  const result = spawnSync('ip', args, { encoding: 'utf8', timeout: 10000 });
-  if (result.status !== 0) throw new Error(`ip ${args.join(' ')}: ${result.stderr || result.error}`);
-}
-
-// The two namespaces and the wire between them, named after this process so that runs
-// side by side do not meet.
-function makeNetwork() {
-  const computer = `tlm-computer-${process.pid}`;
-  const phone = `tlm-phone-${process.pid}`;
-  const removeNetwork = () => {
-    for (const name of [computer, phone]) {
-      const pids = spawnSync('ip', ['netns', 'pids', name], { encoding: 'utf8' }).stdout ?? '';
-      for (const pid of pids.split('\n').filter(Boolean)) {
-        try { process.kill(Number(pid), 'SIGKILL'); } catch { /* gone already */ }
-      }
-      spawnSync('ip', ['netns', 'delete', name]);
-    }
-  };
-  try {
-    ip('netns', 'add', computer);
-    ip('netns', 'add', phone);
-    const [wireC, wireP] = [`tlc${process.pid}`, `tlp${process.pid}`];
-    ip('link', 'add', wireC, 'type', 'veth', 'peer', 'name', wireP);
-    ip('link', 'set', wireC, 'netns', computer);
-    ip('link', 'set', wireP, 'netns', phone);
-    ip('-n', computer, 'addr', 'add', `${ComputerAddress}/30`, 'dev', wireC);
-    ip('-n', phone, 'addr', 'add', `${PhoneAddress}/30`, 'dev', wireP);
-    for (const [name, wire] of [[computer, wireC], [phone, wireP]]) {
-      ip('-n', name, 'link', 'set', 'lo', 'up');
-      ip('-n', name, 'link', 'set', wire, 'up');
-    }
-  } catch (error) {
-    removeNetwork();
-    throw error;
-  }
-  return { computer, phone, removeNetwork };
-}
 
 if (!computerNamespace) {
   test('the live map on a local network of two namespaces', async (t) => {
@@ -76,20 +35,11 @@ if (!computerNamespace) {
       return;
     }
     try {
-      // A run of its own, not a part of this one (which node would refuse to start).
-      const env = { ...process.env, TLMAPER_LAN_COMPUTER: network.computer };
-      delete env.NODE_TEST_CONTEXT;
-      const run = spawn('ip', ['netns', 'exec', network.phone, process.execPath, '--test',
-        '--test-reporter=tap', fileURLToPath(import.meta.url)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-      let output = '';
-      run.stdout.on('data', (chunk) => { output += chunk; });
-      run.stderr.on('data', (chunk) => { output += chunk; });
-      const timer = setTimeout(() => run.kill('SIGKILL'), 240000);
-      const code = await new Promise((resolve) => run.on('exit', resolve));
-      clearTimeout(timer);
+      const { code, output } = await runInPhone(network, [process.execPath, '--test', '--test-reporter=tap',
+        fileURLToPath(import.meta.url)], 240000);
       process.stderr.write(output);
       assert.equal(code, 0, 'the tests in the phone namespace pass');
-      assert.match(output, /^# pass 3$/m, 'all three ran');
+      assert.match(output, /^# pass 4$/m, 'all four ran');
     } finally {
       network.removeNetwork();
     }
@@ -111,13 +61,14 @@ async function startLanLive(directory) {
   await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no link in time: ${live.stdout} ${live.stderr}`)), 60000);
     child.stdout.on('data', (text) => {
-      live.stdout += text;
+      // (The Windows exe ends its lines with CR LF.)
+      live.stdout += text.replace(/\r/g, '');
       const link = new RegExp(`\\n {2}(http://${ComputerAddress.replace(/\./g, '\\.')}:(\\d+)/\\?key=([0-9a-f]{32}))\\n`).exec(live.stdout);
       if (!link) return;
       const qr = live.stdout.slice(link.index + link[0].length).split('\n');
       const width = [...qr[0]].length;
       // The code is whole once its last line (half as many as it is wide, rounded up) came.
-      if (qr.length <= Math.ceil(width / 2)) return;
+      if (width === 0 || qr.length <= Math.ceil(width / 2)) return;
       clearTimeout(timer);
       Object.assign(live, { link: link[1], port: Number(link[2]), key: link[3], qr: qr.slice(0, Math.ceil(width / 2)) });
       resolve();
@@ -198,7 +149,7 @@ function phoneTests() {
     assert.equal(entered.status, 303);
     assert.equal(entered.headers.location, '/');
     const cookie = entered.headers['set-cookie'].split(';')[0];
-    assert.equal(cookie, `tlmaper-${port}=${key}`);
+    assert.match(cookie, new RegExp(`^tlmaper-${port}-[0-9a-f]{8}=${key}$`));
     assert.match(entered.headers['set-cookie'], /HttpOnly/);
     assert.match(entered.headers['set-cookie'], /SameSite=Strict/);
 
@@ -250,7 +201,7 @@ function phoneTests() {
     assert.equal(await live.stop(), 0);
   });
 
-  test('a phone\'s browser opens the link, follows the saves and keeps its notes', async () => {
+  test('a phone\'s browser opens the link, follows the saves and the player, keeps its notes; the computer shows the link', async () => {
     const directory = folderWith('lan-browser');
     const live = await startLanLive(directory);
     lives.push(live);
@@ -272,6 +223,7 @@ function phoneTests() {
       assert.equal(`${address().origin}${address().pathname}${address().search}`, origin, 'the key left the address');
       assert.equal(await page.evaluate(() => document.cookie), '', 'the cookie is out of the page\'s reach');
       assert.ok(!(await page.content()).includes(live.key), 'the key is in none of the page\'s links');
+      const hashWhileFollowing = new URL(page.url()).hash;
       for (let save = 1; save <= 6; save++) {
         const world = gridWorld();
         world.player = { ...world.player, x: 10 + save * 20, y: 40 };
@@ -284,6 +236,37 @@ function phoneTests() {
         }, before, { timeout: 20000 });
       }
       assert.ok(!page.url().includes(live.key), 'the key stays out of the address');
+      // Follow me is on by touch: each save brings the player to the middle, and the
+      // address keeps the view it had.
+      assert.equal(await page.getAttribute('.live-follow', 'aria-pressed'), 'true');
+      const centre = () => page.evaluate(() => {
+        const { x, y } = tlmaper.worldPosition(tlmaper.map.getCenter());
+        return [Math.round(x), Math.round(y)];
+      });
+      assert.deepEqual(await centre(), [130, 40], 'the player of the last save in the middle');
+      assert.equal(new URL(page.url()).hash, hashWhileFollowing, 'the address stayed');
+      // Panned by hand, it lets go.
+      const box = await page.locator('#map').boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2 + 60, box.y + box.height / 2 + 40, { steps: 5 });
+      await page.mouse.up();
+      assert.equal(await page.getAttribute('.live-follow', 'aria-pressed'), 'false');
+      // The map glides on a moment after the drag: where it comes to rest counts.
+      let panned = await centre();
+      for (let rest = 0; rest < 50; rest++) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        const now = await centre();
+        if (now.join() === panned.join()) break;
+        panned = now;
+      }
+      const world = gridWorld();
+      world.player = { ...world.player, x: 20, y: 70 };
+      const before = await page.evaluate(() => document.querySelector('#map').dataset.liveVersion);
+      replaceSave(directory, saveXml(world));
+      await page.waitForFunction((old) => document.querySelector('#map').dataset.liveVersion !== old, before);
+      assert.deepEqual(await centre(), panned, 'no longer followed');
+
       const notes = await page.evaluate(() => fetch('/notes', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
@@ -299,6 +282,64 @@ function phoneTests() {
       const stranger = await (await browser.newContext()).newPage();
       const answer = await stranger.goto(origin);
       assert.equal(answer.status(), 403);
+    } finally {
+      await browser.close();
+    }
+    // The computer's own page shows the same link, and a QR code that says it.
+    const picture = join(directory, 'page-qr.png');
+    const shown = spawnSync('ip', ['netns', 'exec', computerNamespace, process.execPath,
+      fileURLToPath(new URL('./lan-computer-page.mjs', import.meta.url)), String(live.port), picture],
+    { encoding: 'utf8', timeout: 60000 });
+    assert.equal(shown.status, 0, shown.stderr);
+    const { links, follow } = JSON.parse(shown.stdout);
+    assert.deepEqual(links, [live.link]);
+    assert.equal(follow, 'false', 'not followed on a computer');
+    assert.equal(zbar(picture), live.link, 'the page\'s QR code');
+    assert.equal(await live.stop(), 0);
+  });
+
+  test('on a phone and a tablet the top bar, a card, the voyage, a note and the filter work by touch', async () => {
+    const directory = folderWith('lan-touch');
+    const live = await startLanLive(directory);
+    lives.push(live);
+    const browser = await launchBrowser();
+    try {
+      for (const viewport of [{ width: 390, height: 844 }, { width: 820, height: 1180 }]) {
+        const size = `${viewport.width} x ${viewport.height}`;
+        const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
+        const page = await context.newPage();
+        await page.goto(live.link);
+        await page.waitForSelector('#map[data-state="ready"][data-live="current"]');
+        // Each panel of the top bar opens by a tap, inside the screen, and closes by another.
+        for (const id of await page.$$eval('header details.top-panel', (panels) => panels.map((panel) => panel.id))) {
+          await page.tap(`#${id} > summary`);
+          assert.equal(await page.$eval(`#${id}`, (panel) => panel.open), true, `${size}: ${id} opens`);
+          const box = await page.locator(`#${id} .top-popup`).boundingBox();
+          assert.ok(box && box.x >= 0 && box.x + box.width <= viewport.width + 1, `${size}: ${id} on the screen`);
+          await page.tap(`#${id} > summary`);
+          assert.equal(await page.$eval(`#${id}`, (panel) => panel.open), false, `${size}: ${id} closes`);
+        }
+        // An island tapped opens its card; its voyage button and note take taps and typing.
+        const point = await page.evaluate(() => {
+          const { islands } = tlmaper.world;
+          const at = tlmaper.map.latLngToContainerPoint(tlmaper.worldPoint(islands.x[7], islands.y[7]));
+          const box = document.getElementById('map').getBoundingClientRect();
+          return { x: box.left + at.x, y: box.top + at.y };
+        });
+        await page.touchscreen.tap(point.x, point.y);
+        await page.waitForSelector('#card:not([hidden]) .card-voyage');
+        await page.tap('#card .card-voyage');
+        assert.equal(await page.evaluate(() => tlmaper.voyage.stops().length), 1, `${size}: a voyage stop`);
+        await page.tap('#card .note-editor textarea');
+        await page.keyboard.type('by touch');
+        await page.waitForFunction(() => tlmaper.notes.list().some((note) => note.text === 'by touch'));
+        // The filter: towns only, by a tap.
+        await page.tap('#filter-panel > summary');
+        const before = await page.textContent('#filter-count');
+        await page.tap('#filter-towns');
+        assert.notEqual(await page.textContent('#filter-count'), before, `${size}: the filter`);
+        await context.close();
+      }
     } finally {
       await browser.close();
     }

@@ -60,7 +60,19 @@ export function followViewInAddress(map, mapElement, address) {
     if (zooming) map.once('zoomend', go);
     else go();
   }
-  address.register({ keys: ['z', 'x', 'y'], write: viewPart, apply: applyView, shows: namesShownView });
+  // Held, the view's part stays what the address said when the hold began, however the
+  // map moves (the map follows the player by itself then).
+  let heldPart = null;
+  const viewText = (hash) => {
+    const values = new URLSearchParams(hash.replace(/^#/, ''));
+    return ['z', 'x', 'y'].filter((key) => values.has(key)).map((key) => `${key}=${values.get(key)}`).join('&');
+  };
+  address.register({
+    keys: ['z', 'x', 'y'],
+    write: () => heldPart ?? viewPart(),
+    apply: applyView,
+    shows: (hash) => (heldPart === null ? namesShownView(hash) : viewText(hash) === heldPart),
+  });
 
   // A map moved on every frame ends a move on every frame; the address, which the
   // browser rate-limits, follows once the map has rested for a moment. The view left
@@ -78,5 +90,10 @@ export function followViewInAddress(map, mapElement, address) {
   return {
     // The view the address asked for when the page opened, or null.
     initialView: () => viewFromHash(address.openingHash()),
+    // Keeps the address's view as it is (true) or lets it follow the map again (false).
+    holdView(held) {
+      heldPart = held ? viewText(location.hash) : null;
+      if (!held) address.write();
+    },
   };
 }

@@ -12,12 +12,15 @@ import { pageInToolForm } from '../world/served-page.js';
 import { currentLanguage, t } from '../i18n/i18n.js';
 import { noticeChanges } from './changes-notice.js';
 import { keepTrail } from './trail.js';
+import { followPlayer } from './follow-player.js';
+import { offerPhoneLink } from './phone-link.js';
 
 // Follows the server's maps on `shown` (the world on the map), when served live; the
-// path is kept for the world named `worldName`, and goToIsland(index) goes to an island and
-// opens its card. Gives { trail(), changes() }: the path [{ x, y }] oldest first, and the last
+// path is kept for the world named `worldName`, goToIsland(index) goes to an island and
+// opens its card, and holdView(held) keeps the address's view while the map follows the
+// player. Gives { trail(), changes() }: the path [{ x, y }] oldest first, and the last
 // update's changes [{ index, what }] (both empty when not live).
-export function followLive(map, mapElement, shown, { worldName, goToIsland }) {
+export function followLive(map, mapElement, shown, { worldName, goToIsland, holdView }) {
   const notLive = { trail: () => [], changes: () => [] };
   if (!/^https?:$/.test(location.protocol) || typeof EventSource !== 'function') return notLive;
   const RetryMs = 2000;
@@ -46,6 +49,8 @@ export function followLive(map, mapElement, shown, { worldName, goToIsland }) {
   new StatusControl({ position: 'bottomleft' }).addTo(map);
   const trail = keepTrail(map, shown, { worldName, bar });
   const changes = noticeChanges(map, shown, { goToIsland });
+  const follow = followPlayer(map, bar, { player: () => shown.world().player, holdView });
+  offerPhoneLink(bar);
 
   // What the page says when the latest save could not be mapped, by what failed.
   const Failures = {
@@ -95,6 +100,7 @@ export function followLive(map, mapElement, shown, { worldName, goToIsland }) {
         const before = shown.world();
         shown.replaceWorld(world, imageUrl(imageName, version));
         changes.show(before, world);
+        follow.moved();
         shownVersion = version;
         mapElement.dataset.liveVersion = String(version);
       }

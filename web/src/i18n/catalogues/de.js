@@ -205,6 +205,11 @@ export default {
   'live.withFailure': '{status}. {failure}',
   'live.clearPath': 'Route löschen',
   'live.clearPathTitle': 'Die bisher gesegelte Route vergessen, hier und in diesem Browser',
+  'live.followMe': 'Mir folgen',
+  'live.followMeTitle': 'Dein Schiff im Blick behalten, wenn die Spielstände es bewegen; die Karte von Hand zu verschieben schaltet das aus',
+  'live.openOnPhone': 'Auf dem Handy öffnen',
+  'live.phoneHint': 'Scanne diesen Code mit einem Handy oder Tablet im selben Netzwerk, um die Karte dort zu öffnen:',
+  'live.phoneWarning': 'Wer diesen Link hat, kann die Karte sehen und Notizen schreiben, bis tlmaper beendet wird.',
 
   'changes.unknown': 'unbekannt',
   'changes.unnamed': '(ohne Namen)',

@@ -199,6 +199,11 @@ export default {
   'live.withFailure': '{status}. {failure}',
   'live.clearPath': 'Clear path',
   'live.clearPathTitle': 'Forget the path sailed so far, here and in this browser',
+  'live.followMe': 'Follow me',
+  'live.followMeTitle': 'Keep your ship in view as the saves move it; panning the map by hand turns this off',
+  'live.openOnPhone': 'Open on your phone',
+  'live.phoneHint': 'Scan this code with a phone or tablet on the same network to open this map there:',
+  'live.phoneWarning': 'Anyone who has this link can see the map and write notes, until tlmaper stops.',
 
   'changes.unknown': 'unknown',
   'changes.unnamed': '(unnamed)',

@@ -223,6 +223,11 @@ export default {
   'live.withFailure': '{status}. {failure}',
   'live.clearPath': 'Borrar ruta',
   'live.clearPathTitle': 'Olvidar la ruta navegada hasta ahora, aquí y en este navegador',
+  'live.followMe': 'Seguirme',
+  'live.followMeTitle': 'Mantener tu barco a la vista a medida que las partidas guardadas lo mueven; mover el mapa a mano lo desactiva',
+  'live.openOnPhone': 'Abrir en tu teléfono',
+  'live.phoneHint': 'Escanea este código con un teléfono o una tableta en la misma red para abrir allí este mapa:',
+  'live.phoneWarning': 'Cualquiera que tenga este enlace puede ver el mapa y escribir notas, hasta que tlmaper se detenga.',
 
   'changes.unknown': 'desconocida',
   'changes.unnamed': '(sin nombre)',

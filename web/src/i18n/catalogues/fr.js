@@ -223,6 +223,11 @@ export default {
   'live.withFailure': '{status}. {failure}',
   'live.clearPath': 'Effacer la route',
   'live.clearPathTitle': 'Oublier la route parcourue jusqu’ici, ici et dans ce navigateur',
+  'live.followMe': 'Me suivre',
+  'live.followMeTitle': 'Garder votre navire en vue à mesure que les sauvegardes le déplacent ; déplacer la carte à la main désactive ce suivi',
+  'live.openOnPhone': 'Ouvrir sur votre téléphone',
+  'live.phoneHint': 'Scannez ce code avec un téléphone ou une tablette sur le même réseau pour y ouvrir cette carte :',
+  'live.phoneWarning': 'Toute personne qui a ce lien peut voir la carte et écrire des notes, jusqu’à l’arrêt de tlmaper.',
 
   'changes.unknown': 'inconnue',
   'changes.unnamed': '(sans nom)',

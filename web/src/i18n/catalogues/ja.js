@@ -194,6 +194,11 @@ export default {
   'live.withFailure': '{status}。{failure}',
   'live.clearPath': '航跡を消去',
   'live.clearPathTitle': 'これまでの航跡を、ここでもこのブラウザーでも消去します',
+  'live.followMe': '自船を追う',
+  'live.followMeTitle': 'セーブで船が動くたびに船を画面内に保ちます。地図を手で動かすとオフになります',
+  'live.openOnPhone': 'スマートフォンで開く',
+  'live.phoneHint': '同じネットワークのスマートフォンやタブレットでこのコードを読み取ると、この地図が開きます：',
+  'live.phoneWarning': 'このリンクを持つ人は誰でも、tlmaper が止まるまで地図を見てメモを書けます。',
 
   'changes.unknown': '不明',
   'changes.unnamed': '（名前なし）',

@@ -245,6 +245,11 @@ export default {
   'live.withFailure': '{status}. {failure}',
   'live.clearPath': 'Wyczyść trasę',
   'live.clearPathTitle': 'Zapomnij dotąd przepłyniętą trasę, tutaj i w tej przeglądarce',
+  'live.followMe': 'Podążaj za mną',
+  'live.followMeTitle': 'Utrzymuj statek w widoku, gdy zapisy go przesuwają; ręczne przesunięcie mapy to wyłącza',
+  'live.openOnPhone': 'Otwórz na telefonie',
+  'live.phoneHint': 'Zeskanuj ten kod telefonem lub tabletem w tej samej sieci, aby otworzyć tam tę mapę:',
+  'live.phoneWarning': 'Każdy, kto ma ten link, może oglądać mapę i pisać notatki, dopóki tlmaper działa.',
 
   'changes.unknown': 'nieznana',
   'changes.unnamed': '(bez nazwy)',

@@ -223,6 +223,11 @@ export default {
   'live.withFailure': '{status}. {failure}',
   'live.clearPath': 'Limpar rota',
   'live.clearPathTitle': 'Esquecer a rota navegada até agora, aqui e neste navegador',
+  'live.followMe': 'Seguir-me',
+  'live.followMeTitle': 'Manter seu navio à vista conforme os saves o movem; mover o mapa com a mão desliga isto',
+  'live.openOnPhone': 'Abrir no seu celular',
+  'live.phoneHint': 'Escaneie este código com um celular ou tablet na mesma rede para abrir este mapa nele:',
+  'live.phoneWarning': 'Qualquer pessoa com este link pode ver o mapa e escrever notas, até o tlmaper parar.',
 
   'changes.unknown': 'desconhecida',
   'changes.unnamed': '(sem nome)',

@@ -194,6 +194,11 @@ export default {
   'live.withFailure': '{status}。{failure}',
   'live.clearPath': '清除路线',
   'live.clearPathTitle': '忘记目前为止的航行路线，包括此处和此浏览器中的',
+  'live.followMe': '跟随我',
+  'live.followMeTitle': '存档移动你的船时，让船保持在视野内；手动拖动地图会关闭此功能',
+  'live.openOnPhone': '在手机上打开',
+  'live.phoneHint': '用同一网络中的手机或平板扫描此二维码，即可在其上打开此地图：',
+  'live.phoneWarning': '任何拥有此链接的人都可以查看地图并写笔记，直到 tlmaper 停止。',
 
   'changes.unknown': '未知',
   'changes.unnamed': '（无名称）',
