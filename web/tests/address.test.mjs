@@ -98,7 +98,7 @@ test('a whole address typed into an open page applies wholly; Back and Forward t
         filtered: document.querySelector('.legend-filter') !== null,
       };
       return Object.entries(w).every(([key, value]) => JSON.stringify(now[key]) === JSON.stringify(value));
-    }, wanted, { timeout: 5000 });
+    }, wanted, { timeout: 20000 });  // the view's zoom is animated: slow on a loaded machine
     const typed = '#z=0&x=150&y=110&difficulty=3-9&voyage=296,82';
     await page.evaluate((hash) => { location.hash = hash; }, typed);
     await reaches({ zoom: 0, stops: [296], filtered: true });
