@@ -12,7 +12,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { binary, freshScratch, launchBrowser } from './page-harness.mjs';
+import { binary, freshScratch, launchBrowser, scratch } from './page-harness.mjs';
 import { folderWith, rawRequest, replaceSave } from './live-harness.mjs';
 import { hostileRequests, notesBody, notesPostTo, stormcrag } from './hostile-requests.mjs';
 import { gridWorld, saveXml } from './worlds.mjs';
@@ -34,6 +34,7 @@ if (!computerNamespace) {
       t.skip(`the network namespaces cannot be made here: ${error.message}`);
       return;
     }
+    const winePrefix = prefixOfItsOwn();
     try {
       const { code, output } = await runInPhone(network, [process.execPath, '--test', '--test-reporter=tap',
         fileURLToPath(import.meta.url)], 240000);
@@ -41,11 +42,25 @@ if (!computerNamespace) {
       assert.equal(code, 0, 'the tests in the phone namespace pass');
       assert.match(output, /^# pass 4$/m, 'all four ran');
     } finally {
+      if (winePrefix) spawnSync('wineserver', ['-k'], { env: { ...process.env, WINEPREFIX: winePrefix } });
       network.removeNetwork();
     }
   });
 } else {
   phoneTests();
+}
+
+// The Windows exe runs under wine, whose server (and the driver that lists the network's
+// addresses) lives in the namespace of the process that started it: the exe gets a wine
+// prefix of its own, made here and left without a running server, so that its server
+// starts inside the computer namespace, with the exe. Null for the Linux build.
+function prefixOfItsOwn() {
+  if (!/wine-tlmaper$/.test(binary)) return null;
+  const prefix = join(scratch, 'lan-wine-prefix');
+  const env = { ...process.env, WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=' };
+  spawnSync('sh', ['-c', 'wineboot --init >/dev/null 2>&1; wineserver -w'], { env, timeout: 240000 });
+  process.env.TLMAPER_WINE_PREFIX = prefix;
+  return prefix;
 }
 
 // The tool started in the computer namespace with --lan: { child, stdout, stderr, port,
