@@ -102,6 +102,14 @@ test('a whole address typed into an open page applies wholly; Back and Forward t
     const typed = '#z=0&x=150&y=110&difficulty=3-9&voyage=296,82';
     await page.evaluate((hash) => { location.hash = hash; }, typed);
     await reaches({ zoom: 0, stops: [296], filtered: true });
+    // Back and Forward change the address a moment before the page hears of it; the page
+    // may write its address in that moment (a timer after the map rested, here a write
+    // asked for on purpose), and must not write what it showed before over the entry
+    // just reached.
+    await page.evaluate(() => window.addEventListener('popstate', () => {
+      const mapElement = document.getElementById('map');
+      mapElement.setAttribute('data-state', mapElement.dataset.state);  // the page writes its address
+    }));
     for (const [step, wanted] of [
       ['back', { zoom: 1, stops: [], filtered: false }],
       ['forward', { zoom: 0, stops: [296], filtered: true }],

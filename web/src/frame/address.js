@@ -28,6 +28,11 @@ export function pageAddress() {
   // The hash this page put in the address itself where the browser took it as a change
   // of address (see write): that change is not applied.
   let ownHash = null;
+  // The hash the page last applied or wrote. Back and Forward change the address a moment
+  // before the browser tells the page: an address other than this one is on its way to
+  // being applied, and writing over it then would put what the page showed before into
+  // the history entry just reached.
+  let knownHash = openingHash;
 
   // The whole hash of what the page shows, or null when a part cannot be written.
   function composed() {
@@ -48,17 +53,19 @@ export function pageAddress() {
       : valuesOf(hash, part.keys) === valuesOf(`#${part.write() ?? ''}`, part.keys)));
   }
 
-  // Writes the address anew (no history entry), unless it already says what is shown.
+  // Writes the address anew (no history entry), unless it already says what is shown or
+  // a new address is still to be applied.
   function write() {
-    if (applying) return;
+    if (applying || location.hash !== knownHash) return;
     const hash = composed();
     if (hash === null || hash === location.hash || saysWhatIsShown(location.hash)) return;
     try {
       history.replaceState(history.state, '', hash);
     } catch {
-      ownHash = hash;
       location.replace(hash);  // no history entry either way
+      ownHash = location.hash;
     }
+    knownHash = location.hash;  // as the browser writes it
   }
 
   const newHash = signal();
@@ -66,6 +73,7 @@ export function pageAddress() {
     const hash = location.hash;
     const isOwn = hash === ownHash;
     ownHash = null;
+    knownHash = hash;
     if (isOwn) return;
     newHash.emit();
     applying = true;
