@@ -104,7 +104,8 @@ test('an edit never stamps past the latest time, and a bad stored note hides no 
     const times = await page.evaluate(() => new Promise((resolve) => {
       indexedDB.open('tlmaper-notes').onsuccess = (event) => {
         const request = event.target.result.transaction('notes').objectStore('notes').getAll();
-        request.onsuccess = () => resolve(request.result.map((note) => note.updated));
+        request.onsuccess = () => resolve(request.result.flatMap((shard) =>
+          [...shard.values()].map((note) => note.updated)));
       };
     }));
     const bound = Date.now() + 86400000;
@@ -115,7 +116,13 @@ test('an edit never stamps past the latest time, and a bad stored note hides no 
     await page.evaluate((bad) => new Promise((resolve) => {
       indexedDB.open('tlmaper-notes').onsuccess = (event) => {
         const transaction = event.target.result.transaction('notes', 'readwrite');
-        transaction.objectStore('notes').put(bad, ['Kept Reach', `${bad.x},${bad.y},${bad.name}`]);
+        const store = transaction.objectStore('notes');
+        const request = store.openCursor(IDBKeyRange.bound(['Kept Reach'], ['Kept Reach', []]));
+        request.onsuccess = () => {
+          const shard = request.result.value;
+          shard.set(`${bad.x},${bad.y},${bad.name}`, bad);
+          request.result.update(shard);
+        };
         transaction.oncomplete = resolve;
       };
     }), noteOn(4, 'Stamped too late', 2 ** 53));
@@ -250,5 +257,29 @@ test('20,000 notes imported are all kept across a reload', async () => {
     assert.deepEqual(opened.problems, []);
   } finally {
     await opened.close();
+  }
+});
+
+test('two pages of one world writing at once keep each other\'s notes', async () => {
+  // Both pages read the browser's notes before either writes; each then writes its own.
+  const far = (k) => ({ name: `Far ${k}`, x: 50000 + k, y: 9, text: `Note ${k}`, mark: '', updated: 1 + k });
+  const first = await openPage(tests.browser, pagePath);
+  const second = await first.context.newPage();
+  try {
+    await second.goto(first.page.url());
+    await second.waitForSelector('#map[data-state="ready"]');
+    await Promise.all([first.page, second].map((page) => settled(page)));
+    await importNotes(first.page, notesFile(Array.from({ length: 150 }, (_, k) => far(k))));
+    await importNotes(second, notesFile(Array.from({ length: 150 }, (_, k) => far(150 + k))));
+    for (const page of [first.page, second]) {
+      await page.waitForFunction(() => /came in/.test(document.getElementById('notes-status').textContent));
+    }
+    await first.page.reload();
+    await first.page.waitForSelector('#map[data-state="ready"]');
+    await settled(first.page);
+    assert.equal(await first.page.evaluate(() => tlmaper.notes.list().length), 300);
+    assert.deepEqual(first.problems, []);
+  } finally {
+    await first.close();
   }
 });

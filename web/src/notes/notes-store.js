@@ -6,7 +6,7 @@
 // The notes are held on the page and written to the browser as they change; a note the
 // browser refused to keep (its store full, or no store at all) waits, is written again
 // with the next change and every little while, and is said to be not kept until it is.
-import { checkNotes, editTime, mergeNotes, noteKey, readNotesFile } from './note-format.js';
+import { checkNotes, editTime, mergeNotes, noteKey, noteProblem, readNotesFile } from './note-format.js';
 import { openNotesDb, readWorldNotes, writeWorldNotes } from './notes-db.js';
 import { t } from '../i18n/i18n.js';
 import { signal } from '../shared/signal.js';
@@ -15,6 +15,9 @@ import { signal } from '../shared/signal.js';
 // notes changed since it was written.
 const legacyKeys = (world) => [`tlmaper-notes:${world}`, `tlmaper-notes:${world}:recent`];
 const RetryAfter = 10000;
+// A note the database holds stays over one this page writes when it is a note, and newer
+// (another page of this world wrote it since this one read the database).
+const newerThere = (old, note) => noteProblem(old) === '' && old.updated > note.updated;
 
 // The notes of `world` in local storage: { notes, aside, keys } (`keys` the entries
 // that held any).
@@ -92,7 +95,7 @@ export function notesStore(world, brought) {
     if (pending.size === 0) return problem;
     const batch = new Map(pending);
     try {
-      await writeWorldNotes(await database(), world, batch);
+      await writeWorldNotes(await database(), world, batch, newerThere);
       for (const [key, note] of batch) if (pending.get(key) === note) pending.delete(key);
       say('');
     } catch (error) {
