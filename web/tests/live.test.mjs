@@ -399,9 +399,10 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
     events.close();
     assert.deepEqual([stopped.code, stopped.signal], [0, null]);
     // The run under way is finished first, so that the outputs are whole; on an idle
-    // machine that takes a few hundred milliseconds here, the bound leaves room for a
-    // loaded one.
-    assert.ok(stopped.ms < 4000, `stopped after ${stopped.ms} ms`);
+    // machine that takes a few hundred milliseconds here. The bound only tells that from
+    // a tool that goes on serving (or starts another run): it leaves room for a loaded
+    // machine, under wine or a sanitizer.
+    assert.ok(stopped.ms < 15000, `stopped after ${stopped.ms} ms`);
     assert.deepEqual(readdirSync(directory).filter((name) => name.startsWith('.')), []);
     const image = readFileSync(join(directory, 'world.bmp'));
     assert.equal(image.readUInt32LE(2), image.length, 'the bitmap is whole');
