@@ -8,7 +8,7 @@
 // environment (see page-harness.mjs).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserForTests, makeExamplePage, makePage, openPage } from './page-harness.mjs';
+import { browserForTests, makeExamplePage, makePage, openPage, tilesSettled } from './page-harness.mjs';
 import { uniformWorld } from './worlds.mjs';
 
 const tests = browserForTests();
@@ -26,9 +26,7 @@ async function switchLabels(page, on) {
     }
   }, [LabelLayers, on]);
   await page.waitForSelector('#map[data-labels="shown"]');
-  // Two frames: the tiles drawn and shown.
-  await page.evaluate(() => new Promise((done) =>
-    requestAnimationFrame(() => requestAnimationFrame(done))));
+  await tilesSettled(page);
 }
 
 async function mapShot(page) {

@@ -176,12 +176,14 @@ export async function seriousAxeViolations(page) {
   });
 }
 
-// Waits until every tile on the map is loaded and shown fully (tiles fade in), and two
+// Waits until every tile on the map is loaded and shown fully (tiles fade in), the tiles
+// of the zoom before are gone (they stay, scaled, until the new ones are in), and two
 // frames more: what a screenshot then shows is what the page has drawn.
 export async function tilesSettled(page) {
   await page.waitForFunction(() => [...document.querySelectorAll('#map .leaflet-tile')]
     .every((tile) => tile.classList.contains('leaflet-tile-loaded') &&
-                     getComputedStyle(tile).opacity === '1'));
+                     getComputedStyle(tile).opacity === '1' &&
+                     new DOMMatrix(getComputedStyle(tile.parentElement).transform).a === 1));
   await page.evaluate(() => new Promise((done) =>
     requestAnimationFrame(() => requestAnimationFrame(done))));
 }
