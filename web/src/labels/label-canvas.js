@@ -20,28 +20,18 @@ const CachedTiles = 64;
 export function labelCanvas(map, world, placement, { drawing, shownText }, settler) {
   const { labels } = placement;
   const sprites = labelSprites(drawing);
-  const kindsShown = new Set();
-  let ratio = pixelRatio();
+  // The kinds of label shown, and the screen's pixel ratio they are drawn at.
+  const shown = { kinds: new Set(), ratio: pixelRatio() };
   const cache = tileCache(CachedTiles);
 
   const where = labelsDrawnAt(world, placement, shownText);
-  const { kindOf } = where;
-  // The labels of the kinds shown at `zoom` whose drawing reaches into the rectangle
-  // (x0, y0)-(x1, y1) of the map's pixels at that zoom; calls visit(id, box) for each.
-  const forEachDrawn = (zoom, x0, y0, x1, y1, visit) => {
-    where.forEachLabel(zoom, x0, y0, x1, y1, (id, box) => {
-      if (kindsShown.has(kindOf(id))) visit(id, box);
-    });
-  };
-  // The marks of `kind`, where that kind is shown.
-  const forEachMark = (kind, zoom, x0, y0, x1, y1, visit) => {
-    if (kindsShown.has(kind)) where.forEachMark(kind, sprites.mark(kind, ratio).reach, zoom, x0, y0, x1, y1, visit);
-  };
+  const { forEachDrawn, forEachMark } = shownKindsOnly(where, shown, sprites);
+  const markReach = (kind) => sprites.mark(kind, shown.ratio).reach;
 
   const paint = (canvas, coords) => {
-    canvas.width = canvas.height = TileSize * ratio;
-    if (kindsShown.size > 0 && !settler.holding(coords.z)) {
-      paintTile(canvas, coords, ratio, sprites, forEachDrawn, forEachMark, where, labels);
+    canvas.width = canvas.height = TileSize * shown.ratio;
+    if (shown.kinds.size > 0 && !settler.holding(coords.z)) {
+      paintTile(canvas, coords, shown.ratio, sprites, forEachDrawn, forEachMark, where, labels);
     }
   };
   // While the zoom settles the tiles stay blank, and are not kept.
@@ -51,18 +41,8 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
     return canvas;
   };
   const tileFor = (coords) => (settler.holding(coords.z) ? draw(coords)
-    : cache.take(coords, draw, () => kindsShown.size > 0));
-
-  // Over the markers, so that the town and explored marks lie under the labels, and
-  // under the tooltips.
-  const tiles = tileLayer(tileFor, {
-    pane: mapPane(map, 'labelPane'), className: 'label-tiles',
-  });
-  tiles.on('add', () => map.on('zoomend', settled));
-  tiles.on('remove', () => map.off('zoomend', settled));
-  function settled() {
-    if (!settler.holding(map.getZoom())) settler.shown();
-  }
+    : cache.take(coords, draw, () => shown.kinds.size > 0));
+  const tiles = labelTiles(map, settler, tileFor);
 
   // Draws everything again, in place: the labels or their places changed.
   const refresh = () => {
@@ -72,41 +52,94 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
   // A page zoomed in the browser changes the screen's pixel ratio: the labels are drawn
   // again, as sharp as before.
   const stopFollowingRatio = followPixelRatio(() => {
-    ratio = pixelRatio();
+    shown.ratio = pixelRatio();
     sprites.clear();
     refresh();
   });
 
-  // The map's element as a rectangle of the map's pixels at its zoom, while anything is
-  // drawn: { zoom, x0, y0, width, height }; else null.
-  const drawnView = () => {
-    const zoom = map.getZoom();
-    if (!map.hasLayer(tiles) || settler.holding(zoom)) return null;
-    const origin = map.getPixelOrigin();
-    const corner = map.containerPointToLayerPoint([0, 0]);
-    const size = map.getSize();
-    return { zoom, x0: origin.x + corner.x, y0: origin.y + corner.y, width: size.x, height: size.y };
-  };
   // Puts the tiles on the map, or off it, for the kinds shown, or draws them again.
-  let changing = false;
-  let changed = false;
   const showKinds = () => {
-    if (changing) {
-      changed = true;
-      return;
-    }
-    if (kindsShown.size > 0 && !map.hasLayer(tiles)) tiles.addTo(map);
-    else if (kindsShown.size === 0) tiles.remove();
+    if (shown.kinds.size > 0 && !map.hasLayer(tiles)) tiles.addTo(map);
+    else if (shown.kinds.size === 0) tiles.remove();
     else refresh();
   };
 
   return {
     refresh,
+    ...kindSwitches(shown.kinds, showKinds),
+    remove() {
+      tiles.remove();
+      stopFollowingRatio();
+    },
+
+    ...inViewReports(() => drawnView(map, tiles, settler), forEachDrawn, forEachMark, where,
+      labels, markReach),
+  };
+}
+
+// The labels and marks `where` places, kept to the kinds in `shown.kinds`; `sprites`
+// gives how far a mark reaches at the pixel ratio `shown.ratio`.
+function shownKindsOnly(where, shown, sprites) {
+  const { kindOf } = where;
+  return {
+    // The labels of the kinds shown at `zoom` whose drawing reaches into the rectangle
+    // (x0, y0)-(x1, y1) of the map's pixels at that zoom; calls visit(id, box) for each.
+    forEachDrawn(zoom, x0, y0, x1, y1, visit) {
+      where.forEachLabel(zoom, x0, y0, x1, y1, (id, box) => {
+        if (shown.kinds.has(kindOf(id))) visit(id, box);
+      });
+    },
+    // The marks of `kind`, where that kind is shown.
+    forEachMark(kind, zoom, x0, y0, x1, y1, visit) {
+      if (!shown.kinds.has(kind)) return;
+      const { reach } = sprites.mark(kind, shown.ratio);
+      where.forEachMark(kind, reach, zoom, x0, y0, x1, y1, visit);
+    },
+  };
+}
+
+// The tile layer the labels are drawn on, whose tiles tileFor(coords) gives: over the
+// markers, so that the town and explored marks lie under the labels, and under the
+// tooltips. While it is on the map, each zoom's end that `settler` does not hold back
+// tells it the labels of that zoom are up.
+function labelTiles(map, settler, tileFor) {
+  const tiles = tileLayer(tileFor, {
+    pane: mapPane(map, 'labelPane'), className: 'label-tiles',
+  });
+  const settled = () => {
+    if (!settler.holding(map.getZoom())) settler.shown();
+  };
+  tiles.on('add', () => map.on('zoomend', settled));
+  tiles.on('remove', () => map.off('zoomend', settled));
+  return tiles;
+}
+
+// The map's element as a rectangle of the map's pixels at its zoom, while `tiles` draw
+// anything: { zoom, x0, y0, width, height }; else null.
+function drawnView(map, tiles, settler) {
+  const zoom = map.getZoom();
+  if (!map.hasLayer(tiles) || settler.holding(zoom)) return null;
+  const origin = map.getPixelOrigin();
+  const corner = map.containerPointToLayerPoint([0, 0]);
+  const size = map.getSize();
+  return { zoom, x0: origin.x + corner.x, y0: origin.y + corner.y, width: size.x, height: size.y };
+}
+
+// Showing and hiding kinds of label, by adding them to `kinds` or taking them out;
+// showKinds() puts the change on the map.
+function kindSwitches(kinds, showKinds) {
+  let changing = false;
+  let changed = false;
+  const kindsChanged = () => {
+    if (changing) changed = true;
+    else showKinds();
+  };
+  return {
     // Shows or hides a kind of label.
     show(kind, on) {
-      if (on) kindsShown.add(kind);
-      else kindsShown.delete(kind);
-      showKinds();
+      if (on) kinds.add(kind);
+      else kinds.delete(kind);
+      kindsChanged();
     },
     // Calls change(), which shows or hides kinds, and draws the tiles once at its end
     // rather than once for each kind.
@@ -122,13 +155,6 @@ export function labelCanvas(map, world, placement, { drawing, shownText }, settl
         }
       }
     },
-    remove() {
-      tiles.remove();
-      stopFollowingRatio();
-    },
-
-    ...inViewReports(drawnView, forEachDrawn, forEachMark, where, labels,
-      (kind) => sprites.mark(kind, ratio).reach),
   };
 }
 

@@ -43,95 +43,95 @@ function broughtNotes(text, worldName) {
   return { notes: read.notes, aside: read.aside, said: asideSentence('notes.asideFile', read.aside) };
 }
 
-// Adds the notes over the world `shown` shows on `map`, for the world named `worldName`;
-// the panel goes into `bar` before `before`, the marks' symbols into the `legend`'s keys;
-// goToIsland(index) goes to an island.
-// `pageNotes` is the text of the notes the page brought; notice(text) tells the player
-// what went wrong with their notes.
-export function addNotes(map, shown, {
-  bar, before, legend, goToIsland, worldName, pageNotes, notice,
-}) {
-  // The notices of the notes, the latest few together.
+// The notices of the notes, the latest few together: tell(text) adds one.
+function noticeTeller(notice) {
   const told = [];
-  const tell = (text) => {
+  return (text) => {
     if (!text) return;
     told.push(text);
     notice(told.slice(-3).join(' '));
   };
-  const brought = broughtNotes(pageNotes, worldName);
-  tell(brought.said);
-  const store = notesStore(worldName, brought.notes);
-  store.loaded.then(({ aside }) => tell(asideSentence('notes.asideStored', aside)));
-  // The legend's keys: each mark's symbol, as the map draws it.
+}
+
+// The legend's keys: each mark's symbol, as the map draws it.
+function drawLegendKeys(legend) {
   for (const key of legend?.querySelectorAll('.key-note[data-mark]') ?? []) {
     key.append(noteSymbolImage(document, key.dataset.mark, 16));
   }
-  let world = null;
-  const placed = notesPlaced(store);
-  const { marks } = placed;
-  const changes = signal();
-  const layer = notesLayer(map, () => ({ islands: world.islands, marks }));
-  const panel = makeNotesPanel(document, {
-    choose: goToIsland,
-    exportNotes, importFile: (file) => importFile(file),
-  });
-  const importFile = notesImport(store, worldName, panel);
-  store.onProblem((problem) => {
-    tell(problem);
-    panel.say(problem);
-  });
-  if (bar) bar.insertBefore(panel.element, before ?? null);
-  panel.element.addEventListener('toggle', showPanel);
+}
 
-  function showPanel() {
-    const found = [...placed.ofIsland()].map(([index, note]) => ({ index, note }));
-    const missing = [...placed.onIsland()].filter(([, index]) => index < 0)
-      .map(([key]) => store.get(key));
-    panel.show(found, missing);
-    shown.setLayerCount(LayerName, t('layers.count', { count: placed.ofIsland().size }));
-  }
-  // What shows the notes, after a change (of island `index` alone, when given).
-  function changed(index = -1) {
-    if (index >= 0) layer.redrawIsland(index);
-    else layer.redraw();
-    showPanel();
-    changes.emit();
-  }
+// The notes in the panel, and their count beside the layer's switch.
+function showPanel({ store, placed, panel, shown }) {
+  const found = [...placed.ofIsland()].map(([index, note]) => ({ index, note }));
+  const missing = [...placed.onIsland()].filter(([, index]) => index < 0)
+    .map(([key]) => store.get(key));
+  panel.show(found, missing);
+  shown.setLayerCount(LayerName, t('layers.count', { count: placed.ofIsland().size }));
+}
 
+// What shows the notes, after a change (of island `index` alone, when given).
+function changed(notes, index = -1) {
+  if (index >= 0) notes.layer.redrawIsland(index);
+  else notes.layer.redraw();
+  showPanel(notes);
+  notes.changes.emit();
+}
+
+// Puts the notes' layer on `map` and finds the notes on each world shown, and anew on
+// each change of the notes.
+function followChanges(map, notes) {
+  const { shown, layer, placed, store } = notes;
   shown.addOverlay(LayerName, layer.layer,
     { words: t('layers.notes'), count: t('layers.count', { count: 0 }) });
   shown.onWorld((newWorld) => {
-    world = newWorld;
+    notes.world = newWorld;
     if (!map.hasLayer(layer.layer)) layer.layer.addTo(map);
-    placed.attach(world);
-    changed();
+    placed.attach(newWorld);
+    changed(notes);
   });
   // A note saved in a card changes only its island; notes from elsewhere (an import, the
   // live file) are found on their islands anew.
-  let saving = -1;
   store.onChange(() => {
-    if (!world) return;
-    if (saving < 0) placed.attach(world);
-    changed(saving);
+    if (!notes.world) return;
+    if (notes.saving < 0) placed.attach(notes.world);
+    changed(notes, notes.saving);
   });
+}
 
-  // Keeps the player's note for island `index`; only its island is drawn anew.
-  function save(index, change) {
-    saving = index;
-    try {
-      return placed.save(index, change);
-    } finally {
-      saving = -1;
-    }
+// Keeps the player's note for island `index`; only its island is drawn anew.
+function save(notes, index, change) {
+  notes.saving = index;
+  try {
+    return notes.placed.save(index, change);
+  } finally {
+    notes.saving = -1;
   }
+}
 
-  function exportNotes() {
-    const file = notesFile(worldName, [...store.all()]);
-    const blob = new Blob([JSON.stringify(file, null, 1)], { type: 'application/json' });
-    download(blob, `${fileNamePart(worldName) || 'world'} notes.json`);
-    panel.say(t('notes.exported', { count: placed.ofIsland().size }));
+// Downloads the world's notes as a notes file.
+function exportNotes(worldName, { store, placed, panel }) {
+  const file = notesFile(worldName, [...store.all()]);
+  const blob = new Blob([JSON.stringify(file, null, 1)], { type: 'application/json' });
+  download(blob, `${fileNamePart(worldName) || 'world'} notes.json`);
+  panel.say(t('notes.exported', { count: placed.ofIsland().size }));
+}
+
+// The islands whose notes hold `query` (case and accents ignored); `folded` keeps each
+// note's text folded, for the next search.
+function islandsNoted(placed, folded, query) {
+  const wanted = fold(query.trim());
+  if (wanted === '') return [];
+  const found = [];
+  for (const [index, note] of placed.ofIsland()) {
+    if (!folded.has(note)) folded.set(note, fold(note.text));
+    if (folded.get(note).includes(wanted)) found.push(index);
   }
+  return found;
+}
 
+// What the other features may ask of the notes.
+function notesAsked(notes) {
+  const { store, placed, layer, changes } = notes;
   const folded = new WeakMap();  // note -> its text folded, for the search
   return {
     store,
@@ -140,22 +140,14 @@ export function addNotes(map, shown, {
       if (entry.kind !== 'island') return null;
       const note = placed.ofIsland().get(entry.index) ?? null;
       const trouble = note && store.waiting(noteKey(note)) ? store.problem() : '';
-      return noteEditor(document, note, (change) => save(entry.index, change), trouble).element;
+      return noteEditor(document, note, (change) => save(notes, entry.index, change), trouble)
+        .element;
     },
     noteOf: (index) => placed.ofIsland().get(index) ?? null,
     // The marks of the islands with notes: a Map island -> mark ('' for none).
-    marks: () => marks,
+    marks: () => placed.marks,
     // The islands whose notes hold `query` (case and accents ignored).
-    islandsNoted(query) {
-      const wanted = fold(query.trim());
-      if (wanted === '') return [];
-      const found = [];
-      for (const [index, note] of placed.ofIsland()) {
-        if (!folded.has(note)) folded.set(note, fold(note.text));
-        if (folded.get(note).includes(wanted)) found.push(index);
-      }
-      return found;
-    },
+    islandsNoted: (query) => islandsNoted(placed, folded, query),
     onChange: changes.on,
     list: () => [...placed.onIsland()].map(([key, index]) => {
       const note = store.get(key);
@@ -163,4 +155,42 @@ export function addNotes(map, shown, {
     }),
     marksInView: () => layer.marksInView(),
   };
+}
+
+// Adds the notes over the world `shown` shows on `map`, for the world named `worldName`;
+// the panel goes into `bar` before `before`, the marks' symbols into the `legend`'s keys;
+// goToIsland(index) goes to an island.
+// `pageNotes` is the text of the notes the page brought; notice(text) tells the player
+// what went wrong with their notes.
+export function addNotes(map, shown, {
+  bar, before, legend, goToIsland, worldName, pageNotes, notice,
+}) {
+  const tell = noticeTeller(notice);
+  const brought = broughtNotes(pageNotes, worldName);
+  tell(brought.said);
+  const store = notesStore(worldName, brought.notes);
+  store.loaded.then(({ aside }) => tell(asideSentence('notes.asideStored', aside)));
+  drawLegendKeys(legend);
+  // The notes at work, shared by the functions above: { store, placed, shown, changes,
+  // layer, panel, world, saving }, where `world` is the world shown (null before the
+  // first) and `saving` the island whose note a card is saving (-1 for none).
+  const notes = {
+    store, placed: notesPlaced(store), shown, changes: signal(), world: null, saving: -1,
+  };
+  const { marks } = notes.placed;
+  notes.layer = notesLayer(map, () => ({ islands: notes.world.islands, marks }));
+  notes.panel = makeNotesPanel(document, {
+    choose: goToIsland,
+    exportNotes: () => exportNotes(worldName, notes),
+    importFile: (file) => importFile(file),
+  });
+  const importFile = notesImport(store, worldName, notes.panel);
+  store.onProblem((problem) => {
+    tell(problem);
+    notes.panel.say(problem);
+  });
+  if (bar) bar.insertBefore(notes.panel.element, before ?? null);
+  notes.panel.element.addEventListener('toggle', () => showPanel(notes));
+  followChanges(map, notes);
+  return notesAsked(notes);
 }

@@ -32,99 +32,95 @@ function lostNotice(lost, unread) {
   return parts.length > 0 ? `${parts.join('; ')}.` : '';
 }
 
-// Adds the voyage over the world `shown` shows on `map`; its panel goes into `bar` before
-// `before`; it keeps its part of the page's `address`. goToIsland(index) goes to an
-// island; filtering.matches() gives the islands the filter shows.
-export function addVoyage(map, shown, filtering, { bar, before, goToIsland, address }) {
-  let world = null;
-  const voyage = voyageStops(() => world);
-  const route = routeLayer(map, () => ({
-    player: world.player, stops: voyage.found(), home: voyage.returnHome(),
-  }));
-  const phone = narrowScreen();
-  const panel = makeVoyagePanel(document, panelActions());
-  const planner = voyagePlanning(voyage, panel, () => world,
-    { refresh: () => showVoyage(), matches: () => filtering.matches() });
-  if (bar) bar.insertBefore(panel.element, before ?? null);
-  panel.element.addEventListener('toggle', showVoyage);
+// Puts the voyage a hash asks for in place, unless it is the one shown; says on `map`
+// what of it is not in this save.
+function takeFromHash(map, voyage, hash) {
+  const asked = voyageFromHash(hash);
+  if (voyageAddressPart(asked.stops, asked.returnHome) ===
+      voyageAddressPart(voyage.stops(), voyage.returnHome()) && asked.unread === 0) return;
+  voyage.setPositions(asked.stops, asked.returnHome);
+  const notice = lostNotice(voyage.missing(), asked.unread);
+  if (notice) showNotice(map, notice);
+}
 
-  // Puts the voyage a hash asks for in place, unless it is the one shown; says what of
-  // it is not in this save.
-  function takeFromHash(hash) {
-    const asked = voyageFromHash(hash);
-    if (voyageAddressPart(asked.stops, asked.returnHome) ===
-        voyageAddressPart(voyage.stops(), voyage.returnHome()) && asked.unread === 0) return;
-    voyage.setPositions(asked.stops, asked.returnHome);
-    const notice = lostNotice(voyage.missing(), asked.unread);
-    if (notice) showNotice(map, notice);
-  }
+// The voyage in its panel, and its count of stops beside the layer's switch.
+function showVoyage({ world, voyage, panel, planner, shown, filtering }) {
+  const found = voyage.found();
+  const view = voyageLegs(world.islands, world.player, found, voyage.returnHome());
+  const matches = filtering.matches();
+  const filtered = matches ? matches.reduce((sum, m) => sum + m, 0) : 0;
+  panel.show(view, voyage.missing(), {
+    returnHome: voyage.returnHome(), filtered, planning: planner.planning(),
+  });
+  shown.setLayerCount(LayerName, t('layers.count', { count: voyage.stops().length }));
+}
 
-  function showVoyage() {
-    const found = voyage.found();
-    const view = voyageLegs(world.islands, world.player, found, voyage.returnHome());
-    const matches = filtering.matches();
-    const filtered = matches ? matches.reduce((sum, m) => sum + m, 0) : 0;
-    panel.show(view, voyage.missing(), {
-      returnHome: voyage.returnHome(), filtered, planning: planner.planning(),
-    });
-    shown.setLayerCount(LayerName, t('layers.count', { count: voyage.stops().length }));
-  }
+// What the panel's buttons do; `phone` tells whether the screen is narrow.
+function panelActions(feature, goToIsland, phone) {
+  const { voyage } = feature;
+  return {
+    choose: (index) => {
+      if (phone.matches) feature.panel.element.open = false;  // leave the map free to see
+      goToIsland(index);
+    },
+    move: (stop, step) => { if (voyage.move(stop, step)) feature.panel.focusStop(stop + step); },
+    remove: (stop) => {
+      voyage.remove(stop);
+      feature.panel.focusStop(Math.min(stop, voyage.found().length - 1));
+    },
+    removeMissing: (k) => voyage.remove(voyage.found().length + k),
+    setReturnHome: (on) => voyage.setReturnHome(on),
+    clear: () => { voyage.clear(); feature.panel.say(t('voyage.cleared')); },
+    plan: () => feature.planner.planStops(),
+    addFiltered: () => feature.planner.addFiltered(),
+  };
+}
 
+// Shows the route on `map` and the voyage anew on each change of it, of the world and of
+// the filter, and keeps the voyage's part of the page's `address`.
+function followChanges(map, feature, route, address) {
+  const { voyage, shown } = feature;
   voyage.onChange(() => {
     route.redraw();
-    showVoyage();
+    showVoyage(feature);
     address.write();
   });
   shown.addOverlay(LayerName, route.layer,
     { words: t('layers.voyage'), count: t('layers.count', { count: 0 }) });
   let firstWorld = true;
   shown.onWorld((newWorld) => {
-    world = newWorld;
+    feature.world = newWorld;
     if (firstWorld) {
       firstWorld = false;
       route.layer.addTo(map);
-      takeFromHash(address.hash());
+      takeFromHash(map, voyage, address.hash());
     }
     voyage.worldChanged();
   });
-  filtering.onChange(showVoyage);
+  feature.filtering.onChange(() => showVoyage(feature));
   // The voyage's part of the address; one typed in, or reached with Back and Forward,
   // brings its voyage (none, when it names none).
   address.register({
     keys: ['voyage', 'home'],
     write: () => voyageAddressPart(voyage.stops(), voyage.returnHome()),
-    apply: (hash) => { if (world !== null) takeFromHash(hash); },
+    apply: (hash) => { if (feature.world !== null) takeFromHash(map, voyage, hash); },
   });
+}
 
-  function panelActions() {
-    return {
-      choose: (index) => {
-        if (phone.matches) panel.element.open = false;  // leave the map free to see
-        goToIsland(index);
-      },
-      move: (stop, step) => { if (voyage.move(stop, step)) panel.focusStop(stop + step); },
-      remove: (stop) => {
-        voyage.remove(stop);
-        panel.focusStop(Math.min(stop, voyage.found().length - 1));
-      },
-      removeMissing: (k) => voyage.remove(voyage.found().length + k),
-      setReturnHome: (on) => voyage.setReturnHome(on),
-      clear: () => { voyage.clear(); panel.say(t('voyage.cleared')); },
-      plan: () => planner.planStops(),
-      addFiltered: () => planner.addFiltered(),
-    };
-  }
-
+// What the other features may ask of the voyage.
+function voyageAsked(feature, route) {
+  const { voyage } = feature;
   return {
     has: (index) => voyage.has(index),
     // Adds island `index` where it lengthens the voyage least; false when it could not.
     add(index) {
+      const { world } = feature;
       if (!world || !(index >= 0 && index < world.islands.count) || voyage.has(index)) return false;
       const found = voyage.found();
       const at = cheapestInsertion(world.player, world.islands.x, world.islands.y,
         found.map((stop) => stop.index), index, { returnHome: voyage.returnHome() });
       const added = voyage.add(index, at);
-      panel.say(added ? t('voyage.addedAs', { number: at + 1 }) : t('voyage.full'));
+      feature.panel.say(added ? t('voyage.addedAs', { number: at + 1 }) : t('voyage.full'));
       return added;
     },
     remove(index) {
@@ -137,7 +133,27 @@ export function addVoyage(map, shown, filtering, { bar, before, goToIsland, addr
     stops: () => voyage.found().map((stop) => stop.index),
     // The card's button for an island entry: add it to the voyage, or take it out.
     cardActions(entry) { return voyageCardPart(entry, this); },
-    plan: (indices, options) => planThrough(world, indices, options),
+    plan: (indices, options) => planThrough(feature.world, indices, options),
     stopsInView: () => route.stopsInView(),
   };
+}
+
+// Adds the voyage over the world `shown` shows on `map`; its panel goes into `bar` before
+// `before`; it keeps its part of the page's `address`. goToIsland(index) goes to an
+// island; filtering.matches() gives the islands the filter shows.
+export function addVoyage(map, shown, filtering, { bar, before, goToIsland, address }) {
+  // The voyage at work, shared by the functions above: { world, shown, filtering, voyage,
+  // panel, planner }, where `world` is the world shown (null before the first).
+  const feature = { world: null, shown, filtering };
+  feature.voyage = voyageStops(() => feature.world);
+  const route = routeLayer(map, () => ({
+    player: feature.world.player, stops: feature.voyage.found(), home: feature.voyage.returnHome(),
+  }));
+  feature.panel = makeVoyagePanel(document, panelActions(feature, goToIsland, narrowScreen()));
+  feature.planner = voyagePlanning(feature.voyage, feature.panel, () => feature.world,
+    { refresh: () => showVoyage(feature), matches: () => filtering.matches() });
+  if (bar) bar.insertBefore(feature.panel.element, before ?? null);
+  feature.panel.element.addEventListener('toggle', () => showVoyage(feature));
+  followChanges(map, feature, route, address);
+  return voyageAsked(feature, route);
 }

@@ -61,96 +61,82 @@ function setFirstView(map, mapElement, asked, fit, { markers, worldBounds, panel
   }
 }
 
-// Shows `firstWorld` on `map`. `imageName` is the bitmap's file name beside the page;
-// `drawnAsked` whether the address asks for the drawn map; `legend` is the legend's panel,
-// which the first view keeps clear of. Call start(initialView) once
-// every feature is on the map.
-export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked, legend }) {
-  let world = firstWorld;
-  // The islands a filter lets through, for a world: one byte per island, or null for all.
-  let matchesOf = () => null;
-  let matches = null;
-  // What the world's layers count, worked out once for each world and filter.
+// What the layers of `shown.world` count under its filter `shown.matches`, worked out
+// once for each world and filter.
+function countsOfShownWorld(shown) {
   let counted = null;
-  const worldCounts = () => {
+  return () => {
+    const { world, matches } = shown;
     if (counted?.world !== world || counted.matches !== matches) {
       counted = { world, matches, counts: layerCounts(world, matches) };
     }
     return counted.counts;
   };
-  const features = featureOverlays(worldCounts);
-  const countsOf = features.countsOf;
-  let built = buildLayers(map, mapElement, world, matches, features.entries(), countsOf);
-  const counts = () => countsOf([...built.layers.entries(), ...features.entries()]);
-  const showCounts = () => showLayerCounts(built.layerControl, counts());
-  const keepCounts = keepCountsShown(() => matches || features.entries().length > 0, showCounts);
-  keepCounts.watch(built.layerControl);
+}
 
-  const worldCallbacks = [];
-  // What waits for the first view to be shown.
-  let firstViewShown = false;
-  const shownCallbacks = [];
-  const placeAhead = placeAheadWhenIdle();
-  const placeAheadOfView = () => placeAhead(() => built.placement);
+// The layer control's counts of the layers of `shown.built` and those `features` adds:
+// counts() gives them by key, showCounts() shows them, and `keepCounts` puts them back
+// each time the control draws its list anew, while a filter or a feature's count
+// makes them differ from the names the control was given.
+function layerControlCounts(shown, features) {
+  const counts = () =>
+    features.countsOf([...shown.built.layers.entries(), ...features.entries()]);
+  const showCounts = () => showLayerCounts(shown.built.layerControl, counts());
+  const keepCounts =
+    keepCountsShown(() => shown.matches || features.entries().length > 0, showCounts);
+  return { counts, showCounts, keepCounts };
+}
 
-  // The first view: the one the address asks for when it gives one, else `bounds`. The
-  // layers go onto the map once it is set, so the first labels are those of that view.
-  let initialView = () => null;
-  const base = showBaseMap(map, () => world, {
+// The first view: asked() gives the one the address asks for ({ center, zoom }) or null,
+// once start() sets it; after(callback) calls `callback` when the page is idle once the
+// first view is shown; done() says it is shown.
+function firstViewWaiters() {
+  let shown = false;
+  const waiting = [];
+  return {
+    asked: () => null,
+    after(callback) {
+      const later = () => (window.requestIdleCallback ?? setTimeout)(() => callback());
+      if (shown) later();
+      else waiting.push(later);
+    },
+    done() {
+      shown = true;
+      for (const callback of waiting.splice(0)) callback();
+    },
+  };
+}
+
+// The base map of `shown.world`, whose first view is the one `firstView.asked()` gives
+// ({ center, zoom }, the address's) when it gives one, else the base's bounds. The
+// layers go onto the map once it is set, so the first labels are those of that view.
+function showBase(map, mapElement, shown, firstView,
+  { imageName, drawnAsked, legend, placeAheadOfView }) {
+  const base = showBaseMap(map, () => shown.world, {
     imageName,
     // The map is drawn instead of loading a bitmap too large to pan smoothly, or when
     // the address asks for it; the bitmap's size follows from the islands.
-    drawInstead: drawnAsked || tooLargeForBitmap(mapSize(world)),
+    drawInstead: drawnAsked || tooLargeForBitmap(mapSize(shown.world)),
     onFirst(bounds, state, { markers = false } = {}) {
-      setFirstView(map, mapElement, initialView(), bounds ?? base.worldBounds(), {
-        markers, worldBounds: base.worldBounds(), panels: [built.layerControl.getContainer(), legend],
+      const { layers, layerControl } = shown.built;
+      setFirstView(map, mapElement, firstView.asked(), bounds ?? base.worldBounds(), {
+        markers, worldBounds: base.worldBounds(), panels: [layerControl.getContainer(), legend],
       });
-      built.layers.switchOn(Object.keys(built.layers.overlays));
+      layers.switchOn(Object.keys(layers.overlays));
       mapElement.dataset.state = state;
       placeAheadOfView();
-      firstViewShown = true;
-      for (const callback of shownCallbacks.splice(0)) callback();
+      firstView.done();
     },
   });
+  return base;
+}
 
-  const refreshLabels = () => {
-    built.layers.refresh();
-    placeAheadOfView();
-  };
-
+// Pinning and revealing islands of `shown.world`; refreshLabels() draws the labels again.
+function islandActions(map, shown, refreshLabels) {
   return {
-    world: () => world,
-    layerControl: () => built.layerControl,
-    pinnedIsland: () => built.placement.pinned,
-    labelsInView: () => built.layers.labels.labelsInView(),
-    marksInView: () => built.layers.labels.marksInView(),
-    drawsMap: base.drawsMap,
-    // The bounds of all of the world: the bitmap's, or the view's until it is known.
-    worldBounds: () => base.worldBounds() ?? map.getBounds(),
-
-    // Calls `callback` with the world now and with each new one.
-    onWorld(callback) {
-      worldCallbacks.push(callback);
-      callback(world);
-    },
-
-    // Calls `callback` when the page is idle once the first view is shown: for work the
-    // first view does not need, which would only hold it up.
-    afterFirstView(callback) {
-      const later = () => (window.requestIdleCallback ?? setTimeout)(() => callback());
-      if (firstViewShown) later();
-      else shownCallbacks.push(later);
-    },
-
-    // Shows the first view, once the features are on the map: `view()` gives the one
-    // the address asks for ({ center, zoom }) or null.
-    start(view) {
-      initialView = view;
-      base.start();
-    },
-
     // Pinning an island makes its labels show at every zoom until another is pinned.
     pinIsland(index) {
+      const { world, built } = shown;
       if (!(index >= 0 && index < world.islands.count) || index === built.placement.pinned) return;
       built.placement.pin(index);
       refreshLabels();
@@ -158,6 +144,7 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked, 
 
     // Revealing an island pins its label and moves the map to it.
     revealIsland(index) {
+      const { world, built } = shown;
       if (!(index >= 0 && index < world.islands.count)) return;
       built.placement.pin(index);
       const zoom = Math.max(map.getZoom(), RevealZoom);
@@ -165,14 +152,20 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked, 
         { animate: false });
       refreshLabels();
     },
+  };
+}
 
+// The island filter and the layer control's counts of the layers `features` adds, over
+// `shown`; counts() gives every layer's count by key, showCounts() shows them.
+function filterAndCounts(shown, features, { counts, showCounts, refreshLabels }) {
+  return {
     // Shows labels and marks only for the islands `islandsOf(world)` lets through (one
     // byte per island, or null for all), for this world and each new one, and counts
     // them in the layer control.
     filterIslands(islandsOf) {
-      matchesOf = islandsOf;
-      matches = matchesOf(world);
-      built.placement.include(matches);
+      shown.matchesOf = islandsOf;
+      shown.matches = islandsOf(shown.world);
+      shown.built.placement.include(shown.matches);
       refreshLabels();
       showCounts();
     },
@@ -183,32 +176,100 @@ export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked, 
     // control of each new world, in its place.
     addOverlay(key, layer, { words, count }) {
       features.add({ key, words, count, layer });
-      built.layerControl.addOverlay(layer, switchName(key, words, counts()[key]));
+      shown.built.layerControl.addOverlay(layer, switchName(key, words, counts()[key]));
     },
     // Shows `text` as the count of the layer `key` that a feature added.
     setLayerCount(key, text) {
       features.setCount(key, text);
       showCounts();
     },
+  };
+}
+
+// Puts `newWorld` in place of `shown.world`, with the bitmap at `imageUrl`, keeping the
+// view, the layers switched on and the pinned island (found again by its name and
+// position); the control keeps the layers `features` adds, and `keepCounts` its counts.
+function replaceShownWorld(page, newWorld, imageUrl) {
+  const { map, mapElement, shown, features, keepCounts, base } = page;
+  const { overlays } = shown.built.layers;
+  const switchedOn =
+    new Set(Object.keys(overlays).filter((key) => map.hasLayer(overlays[key])));
+  const pinned = sameIsland(shown.world, shown.built.placement.pinned, newWorld);
+  shown.built.layers.remove();
+  shown.built.layerControl.remove();
+  shown.built.playerMarker.remove();
+  shown.world = newWorld;
+  shown.matches = shown.matchesOf(newWorld);
+  shown.built = buildLayers(map, mapElement, newWorld, shown.matches, features.entries(),
+    features.countsOf);
+  keepCounts.watch(shown.built.layerControl);
+  if (pinned >= 0) shown.built.placement.pin(pinned);
+  shown.built.layers.switchOn([...switchedOn]);
+  base.replace(imageUrl);
+}
+
+// Shows `firstWorld` on `map`. `imageName` is the bitmap's file name beside the page;
+// `drawnAsked` whether the address asks for the drawn map; `legend` is the legend's panel,
+// which the first view keeps clear of. Call start(initialView) once
+// every feature is on the map.
+export function showWorld(map, mapElement, firstWorld, { imageName, drawnAsked, legend }) {
+  // The world shown; matchesOf(world), the islands a filter lets through (one byte per
+  // island, or null for all), and `matches`, those of this world; and `built`, the
+  // world's placement and layers.
+  const shown = { world: firstWorld, matchesOf: () => null, matches: null, built: null };
+  const features = featureOverlays(countsOfShownWorld(shown));
+  shown.built = buildLayers(map, mapElement, shown.world, shown.matches, features.entries(),
+    features.countsOf);
+  const { counts, showCounts, keepCounts } = layerControlCounts(shown, features);
+  keepCounts.watch(shown.built.layerControl);
+
+  const worldCallbacks = [];
+  const firstView = firstViewWaiters();
+  const placeAhead = placeAheadWhenIdle();
+  const placeAheadOfView = () => placeAhead(() => shown.built.placement);
+  const base = showBase(map, mapElement, shown, firstView,
+    { imageName, drawnAsked, legend, placeAheadOfView });
+  const refreshLabels = () => {
+    shown.built.layers.refresh();
+    placeAheadOfView();
+  };
+  const page = { map, mapElement, shown, features, keepCounts, base };
+
+  return {
+    world: () => shown.world,
+    layerControl: () => shown.built.layerControl,
+    pinnedIsland: () => shown.built.placement.pinned,
+    labelsInView: () => shown.built.layers.labels.labelsInView(),
+    marksInView: () => shown.built.layers.labels.marksInView(),
+    drawsMap: base.drawsMap,
+    // The bounds of all of the world: the bitmap's, or the view's until it is known.
+    worldBounds: () => base.worldBounds() ?? map.getBounds(),
+
+    // Calls `callback` with the world now and with each new one.
+    onWorld(callback) {
+      worldCallbacks.push(callback);
+      callback(shown.world);
+    },
+
+    // Calls `callback` when the page is idle once the first view is shown: for work the
+    // first view does not need, which would only hold it up.
+    afterFirstView: firstView.after,
+
+    // Shows the first view, once the features are on the map: `view()` gives the one
+    // the address asks for ({ center, zoom }) or null.
+    start(view) {
+      firstView.asked = view;
+      base.start();
+    },
+
+    ...islandActions(map, shown, refreshLabels),
+    ...filterAndCounts(shown, features, { counts, showCounts, refreshLabels }),
 
     // A new world and bitmap in place of the shown ones, keeping the view, the layers
     // switched on and the pinned island (found again by its name and position).
     replaceWorld(newWorld, imageUrl) {
-      const { overlays } = built.layers;
-      const switchedOn =
-        new Set(Object.keys(overlays).filter((key) => map.hasLayer(overlays[key])));
-      const pinned = sameIsland(world, built.placement.pinned, newWorld);
-      built.layers.remove();
-      built.layerControl.remove();
-      built.playerMarker.remove();
-      world = newWorld;
-      matches = matchesOf(world);
-      built = buildLayers(map, mapElement, world, matches, features.entries(), countsOf);
-      keepCounts.watch(built.layerControl);
-      if (pinned >= 0) built.placement.pin(pinned);
-      built.layers.switchOn([...switchedOn]);
-      base.replace(imageUrl);
-      for (const callback of worldCallbacks) callback(world);
+      replaceShownWorld(page, newWorld, imageUrl);
+      for (const callback of worldCallbacks) callback(shown.world);
       placeAheadOfView();
     },
   };
