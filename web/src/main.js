@@ -68,9 +68,9 @@ keepDrawnMapInAddress(address, drawnAsked);
 const coordinates = document.getElementById('coordinates');
 if (coordinates) showCoordinates(map, coordinates, () => shown.world().player);
 const controls = addControls(map, shown, () => address.link(), legend);
-addLanguageChoice(language, (chosen) => languageInAddress.choose(chosen));
+addLanguageChoice(legend, language, (chosen) => languageInAddress.choose(chosen));
 const picture = addSavePicture(map, mapElement, shown, controls);
-const colours = addDifficultyColours(map, shown);
+const colours = addDifficultyColours(map, shown, legend?.querySelector('ul') ?? null);
 // Clicking or tapping the map names what lies there; every feature goes to an island
 // through it.
 const identify = addIdentify(map, shown);

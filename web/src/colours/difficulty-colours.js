@@ -81,11 +81,11 @@ function legendLines(range, hasUnknown) {
   return lines;
 }
 
-// Adds the layer to the layer control of `shown` (the world on the map). It holds across
-// a live page's new worlds: its tiles and legend are those of the world shown.
-export function addDifficultyColours(map, shown) {
+// Adds the layer to the layer control of `shown` (the world on the map); while it is on,
+// its scale's keys go into `legendList` (the legend's list, when the page has one). It
+// holds across a live page's new worlds: its tiles and legend are those of the world shown.
+export function addDifficultyColours(map, shown, legendList) {
   const pane = mapPane(map, 'difficultyPane');
-  const legendList = document.querySelector('#legend ul');
   const layer = L.layerGroup();
   shown.addOverlay(LayerName, layer, { words: t('layers.colours'), count: (own) => own.islands });
 

@@ -91,11 +91,10 @@ export function translateTemplate(language) {
   setText(coordinates, 'coordinates.none');
 }
 
-// The language choice: a small select at the foot of the legend, each language by its
-// own name. Choosing one keeps it in this browser and calls onChoose(language), which
-// puts it in the address and opens the page again in it.
-export function addLanguageChoice(language, onChoose) {
-  const legend = document.getElementById('legend');
+// The language choice: a small select at the foot of the `legend` (when the page has
+// one), each language by its own name. Choosing one keeps it in this browser and calls
+// onChoose(language), which puts it in the address and opens the page again in it.
+export function addLanguageChoice(legend, language, onChoose) {
   if (!legend) return;
   const label = document.createElement('label');
   label.className = 'language-choice';
