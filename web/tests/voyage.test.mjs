@@ -200,8 +200,6 @@ test('the panel works from the keyboard; on a phone it fits; axe-core finds noth
   await withPage(examplePage, { hash }, async (page) => {
     await page.focus('#voyage-panel summary');
     await page.keyboard.press('Enter');
-    // The panel draws its list once it is open (the browser tells it a moment later).
-    await page.waitForFunction(() => document.querySelectorAll('#voyage-legs .voyage-name').length === 3);
     const names = () => page.$$eval('#voyage-legs .voyage-name', (all) => all.map((n) => n.textContent));
     const [first, second, third] = await names();
     await page.focus('#voyage-legs li:first-child .voyage-go');

@@ -5,7 +5,7 @@ import { fromPlayerText, offsetBetween, offsetText } from '../shared/compass.js'
 import { nearestIslands } from './nearest.js';
 import { islandGridOf } from './squares-at.js';
 import { textElement } from '../shared/text-element.js';
-import { makeTopPanel } from '../shared/top-panel.js';
+import { makeTopPanel, onOpenOrClose } from '../shared/top-panel.js';
 import { t } from '../i18n/i18n.js';
 import { narrowScreen } from '../shared/phone.js';
 import { plainName } from '../shared/plain-name.js';
@@ -102,7 +102,7 @@ export function addNearestList(shown, filtering, { bar, before, goToIsland, onAd
     stale = true;
     shown.afterFirstView(() => { if (stale) refresh(); });
   });
-  nearest.element.addEventListener('toggle', () => {
+  onOpenOrClose(nearest.element, () => {
     if (nearest.element.open && stale) refresh();
   });
   filtering.onChange(refresh);

@@ -17,6 +17,7 @@ import { notesStore } from './notes-store.js';
 import { t } from '../i18n/i18n.js';
 import { signal } from '../shared/signal.js';
 import { download, fileNamePart } from '../shared/download.js';
+import { onOpenOrClose } from '../shared/top-panel.js';
 
 const LayerName = 'My notes';
 
@@ -190,7 +191,7 @@ export function addNotes(map, shown, {
     notes.panel.say(problem);
   });
   if (bar) bar.insertBefore(notes.panel.element, before ?? null);
-  notes.panel.element.addEventListener('toggle', () => showPanel(notes));
+  onOpenOrClose(notes.panel.element, () => showPanel(notes));
   followChanges(map, notes);
   return notesAsked(notes);
 }

@@ -11,3 +11,10 @@ export function makeTopPanel(document, id, title, popupTag) {
   panel.append(summary, popup);
   return { panel, summary, popup };
 }
+
+// Calls changed() each time `panel` opens or closes, before the page is drawn again: the
+// browser's own 'toggle' event comes a task later, and a panel that fills its list only
+// while open would show an empty one for a frame, and answer a quick reader with none.
+export function onOpenOrClose(panel, changed) {
+  new MutationObserver(changed).observe(panel, { attributes: true, attributeFilter: ['open'] });
+}

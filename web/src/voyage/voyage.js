@@ -13,6 +13,7 @@ import { voyageCardPart } from './voyage-card.js';
 import { planThrough, voyagePlanning } from './voyage-planning.js';
 import { t } from '../i18n/i18n.js';
 import { narrowScreen } from '../shared/phone.js';
+import { onOpenOrClose } from '../shared/top-panel.js';
 
 const LayerName = 'Voyage';
 
@@ -153,7 +154,7 @@ export function addVoyage(map, shown, filtering, { bar, before, goToIsland, addr
   feature.planner = voyagePlanning(feature.voyage, feature.panel, () => feature.world,
     { refresh: () => showVoyage(feature), matches: () => filtering.matches() });
   if (bar) bar.insertBefore(feature.panel.element, before ?? null);
-  feature.panel.element.addEventListener('toggle', () => showVoyage(feature));
+  onOpenOrClose(feature.panel.element, () => showVoyage(feature));
   followChanges(map, feature, route, address);
   return voyageAsked(feature, route);
 }
