@@ -127,11 +127,24 @@ TEST(Windows, TheExampleMapsByteForByteAsOnLinux) {
 }
 
 // Whether any process has the file open (wine's server opens files for the programs it
-// runs).
+// runs). Read from /proc in this process: the tool holds the save for a few tens of
+// milliseconds, less than a shell listing every process's files takes.
 bool OpenInSomeProcess(const fs::path& path) {
-  const std::string look =
-      "ls -l /proc/[0-9]*/fd 2>/dev/null | grep -qF -- '-> " + path.string() + "'";
-  return std::system(look.c_str()) == 0;
+  // A process may end, or close its files, while it is looked at: errors pass it over.
+  std::error_code error;
+  const fs::directory_iterator end;
+  for (fs::directory_iterator process("/proc", error); !error && process != end;
+       process.increment(error)) {
+    const std::string pid = process->path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    for (fs::directory_iterator fd(process->path() / "fd", gone); !gone && fd != end;
+         fd.increment(gone)) {
+      std::error_code unread;
+      if (fs::read_symlink(fd->path(), unread) == path) return true;
+    }
+  }
+  return false;
 }
 
 TEST(Windows, AGameCanRemoveTheSaveWhileTheToolReadsIt) {
@@ -145,9 +158,10 @@ TEST(Windows, AGameCanRemoveTheSaveWhileTheToolReadsIt) {
   RunResult run;
   std::thread tool([&] { run = RunTool({"world.xml"}, dir.path()); });
   bool held = false;
-  for (int wait = 0; wait < 3000 && !held && !fs::exists(dir / "world.bmp"); ++wait) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!held && !fs::exists(dir / "world.bmp") && std::chrono::steady_clock::now() < giveUp) {
     held = OpenInSomeProcess(save);
-    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // A Windows program removes it, as a game may before saving anew.
   const std::string remove = "WINEPREFIX='" TLMAPER_WINE_PREFIX
